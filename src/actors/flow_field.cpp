@@ -1,0 +1,111 @@
+#include "actors/flow_field.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "world/map.h"
+
+namespace dk {
+
+namespace {
+constexpr std::int32_t kBuckets = 4;
+
+bool AnyQueued(const World& world) {
+  for (const auto& q : world.PathQueues) {
+    if (q->Count != 0) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void AllocPathQueues(World& world) {
+  for (auto& q : world.PathQueues) q = std::make_unique<PathQueue>();
+}
+
+void FreePathQueues(World& world) {
+  for (auto& q : world.PathQueues) q.reset();
+}
+
+void ResetFlowFieldOrigin(World& world) {
+  world.PathOriginX = kPathOriginNone;
+  world.PathOriginY = kPathOriginNone;
+  world.PathChanged = false;
+}
+
+bool PushPathCell(World& world, std::int32_t queue, std::int32_t x, std::int32_t y) {
+  PathQueue& q = *world.PathQueues[static_cast<std::size_t>(queue)];
+  // A bucket only ever holds cells of one cost, so a 64 x 64 maze stays far
+  // below the room in it; should one ever fill up, the cell is left out
+  // rather than written past the block.
+  if (q.Count >= kPathQueueCells) return false;
+  q.Cells[static_cast<std::size_t>(q.Count)] =
+      PathCell{static_cast<std::int8_t>(x), static_cast<std::int8_t>(y)};
+  ++q.Count;
+  return true;
+}
+
+bool PathClear(const World& world, Real x1, Real y1, Real x2, Real y2) {
+  // Three quarters, half and one quarter of the way, then the end point; the
+  // start is never tested.
+  static constexpr std::array<Real, 4> kWeights = {0.25L, 0.5L, 0.75L, 0.0L};
+  for (const Real w : kWeights) {
+    const Real x = x1 * w + x2 * (1.0L - w);
+    const Real y = y1 * w + y2 * (1.0L - w);
+    if (IsBlocked(world, x, y)) return false;
+  }
+  return true;
+}
+
+void UpdateFlowField(World& world) {
+  for (const auto& q : world.PathQueues) {
+    if (!q) throw std::logic_error("UpdateFlowField: the path queues are not allocated");
+  }
+  for (auto& q : world.PathQueues) q->Count = 0;
+  std::int32_t current = 0;
+
+  // A player beyond an open map edge stands in the cell the grid wraps to,
+  // as everything else that looks a point up in the grid does.
+  const std::int32_t px = GridCell(world.PlayerX);
+  const std::int32_t py = GridCell(world.PlayerY);
+  if (px == world.PathOriginX && py == world.PathOriginY) return;
+
+  PushPathCell(world, current, px, py);
+  world.PathOriginX = px;
+  world.PathOriginY = py;
+  world.PathChanged = true;
+
+  world.PathVisited.fill(0);
+  world.PathCost.fill(0);
+  const std::int32_t origin = CellIndex(px, py);
+  world.PathVisited[origin] = 1;
+  world.PathFrom[origin] = PathCell{static_cast<std::int8_t>(px), static_cast<std::int8_t>(py)};
+
+  while (AnyQueued(world)) {
+    PathQueue& bucket = *world.PathQueues[static_cast<std::size_t>(current)];
+    // Steps cost 2 or 3, fewer than the buckets, so nothing is appended to
+    // the bucket being worked on: its count is fixed for the pass.
+    const std::int32_t n = bucket.Count;
+    for (std::int32_t k = 0; k < n; ++k) {
+      const std::int32_t cx = bucket.Cells[static_cast<std::size_t>(k)].X;
+      const std::int32_t cy = bucket.Cells[static_cast<std::size_t>(k)].Y;
+      const std::int32_t here = CellIndex(cx, cy);
+      for (std::size_t d = 0; d < kNeighborDX.size(); ++d) {
+        const std::int32_t nx = cx + static_cast<std::int32_t>(kNeighborDX[d]);
+        const std::int32_t ny = cy + static_cast<std::int32_t>(kNeighborDY[d]);
+        if (nx < 0 || nx >= kMapSize || ny < 0 || ny >= kMapSize) continue;
+        if (!PathClear(world, cx + 0.5L, cy + 0.5L, nx + 0.5L, ny + 0.5L)) continue;
+        const std::int32_t there = CellIndex(nx, ny);
+        if (world.PathVisited[there] != 0) continue;
+        const std::int32_t step = (std::abs(nx - cx) + std::abs(ny - cy) == 2) ? 3 : 2;
+        world.PathVisited[there] = 1;
+        world.PathFrom[there] = PathCell{static_cast<std::int8_t>(cx), static_cast<std::int8_t>(cy)};
+        PushPathCell(world, (current + step) % kBuckets, nx, ny);
+        world.PathCost[there] = static_cast<std::uint16_t>(world.PathCost[here] + step);
+      }
+    }
+    bucket.Count = 0;
+    current = (current + 1) % kBuckets;
+  }
+}
+
+}  // namespace dk

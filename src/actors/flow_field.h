@@ -1,0 +1,33 @@
+// The flow field towards the player's cell, and the segment clearance test.
+//
+// A bucket search (Dial's algorithm, four circular buckets) over the 8-connected
+// grid gives every cell that can be reached from the player's cell its path cost
+// (2 for a straight step, 3 for a diagonal one) and the neighbouring cell one
+// step nearer to the player. It runs only when the player enters another cell.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "world/world.h"
+
+namespace dk {
+
+// The eight neighbour directions in search order; wandering uses them too.
+inline constexpr std::array<Real, 8> kNeighborDX = {-1.0L, 0.0L, 1.0L, 1.0L, 1.0L, 0.0L, -1.0L, -1.0L};
+inline constexpr std::array<Real, 8> kNeighborDY = {1.0L, 1.0L, 1.0L, 0.0L, -1.0L, -1.0L, -1.0L, 0.0L};
+
+void AllocPathQueues(World& world);
+void FreePathQueues(World& world);
+void ResetFlowFieldOrigin(World& world);
+void UpdateFlowField(World& world);
+bool PathClear(const World& world, Real x1, Real y1, Real x2, Real y2);
+
+// Appends cell (x, y) to bucket queue `queue` (0..3). A full queue (2001 cells)
+// takes nothing more and the answer is false. The queues must be allocated.
+bool PushPathCell(World& world, std::int32_t queue, std::int32_t x, std::int32_t y);
+
+// The cell of a coordinate in every 64 x 64 grid: truncated, then its low six bits.
+inline std::int32_t GridCell(Real v) { return Trunc(v) & (kMapSize - 1); }
+
+}  // namespace dk

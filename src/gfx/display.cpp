@@ -1,0 +1,44 @@
+#include "gfx/display.h"
+
+#include <cassert>
+
+namespace dk {
+
+DacColours BuildPalette() {
+  DacColours pal{};
+  auto set = [&pal](int index, int r, int g, int b) {
+    pal[static_cast<std::size_t>(index * 3 + 0)] = static_cast<std::uint8_t>(r);
+    pal[static_cast<std::size_t>(index * 3 + 1)] = static_cast<std::uint8_t>(g);
+    pal[static_cast<std::size_t>(index * 3 + 2)] = static_cast<std::uint8_t>(b);
+  };
+  for (int l = 0; l < 32; ++l) {
+    set(0 + l, 2 * l, 0, 0);        // red
+    set(32 + l, 0, 2 * l, 0);       // green
+    set(64 + l, 0, 0, 2 * l);       // blue
+    set(96 + l, 2 * l, 2 * l, 0);   // yellow
+    set(128 + l, 2 * l, l, 0);      // orange
+    set(160 + l, 0, l, 2 * l);      // azure
+  }
+  for (int l = 0; l < 64; ++l) set(192 + l, l, l, l);  // grey
+  return pal;
+}
+
+void SetGraphicsMode(Platform& platform) { platform.SetVideoMode(kVideoModeGraphics); }
+
+void SetTextMode(Platform& platform) { platform.SetVideoMode(kVideoModeText); }
+
+void SetPalette(Platform& platform) { platform.SetDacColours(BuildPalette()); }
+
+void FlipBackBuffer(World& world, Platform& platform) { platform.ShowScreen(world.BackBuffer.data()); }
+
+void PutPixel(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour) {
+  assert(x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight);
+  world.BackBuffer[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+}
+
+void PutPixelClipped(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour) {
+  if (x < 0 || x > 319 || y < 0 || y > 199) return;
+  world.BackBuffer[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+}
+
+}  // namespace dk

@@ -1,0 +1,30 @@
+// The display: mode switches, the fixed palette of seven brightness ramps,
+// the copy of the back buffer to the screen, and the two pixel writers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "world/world.h"
+
+namespace dk {
+
+// Red, green, blue (0..63) of every entry: six colour ramps of 32 levels and
+// a grey ramp of 64 levels from 192.
+DacColours BuildPalette();
+
+// The 8-bit colour of a 6-bit component, exactly: 0 stays 0, 63 becomes 255.
+inline std::uint8_t Expand6To8(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
+
+void SetGraphicsMode(Platform& platform);
+void SetTextMode(Platform& platform);
+void SetPalette(Platform& platform);
+void FlipBackBuffer(World& world, Platform& platform);
+
+// Writes without a test; callers pass only points on the screen.
+void PutPixel(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour);
+// Writes only when 0 <= x <= 319 and 0 <= y <= 199.
+void PutPixelClipped(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour);
+
+}  // namespace dk

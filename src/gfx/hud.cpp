@@ -1,0 +1,68 @@
+#include "gfx/hud.h"
+
+#include <string>
+
+#include "gfx/font.h"
+
+namespace dk {
+
+namespace {
+
+constexpr std::int32_t kSampleTicks = 18;
+constexpr Real kTicksPerSecond = 18.2L;
+constexpr std::uint8_t kLabelColour = 230;
+constexpr std::uint8_t kValueColour = 255;
+
+// The character '0' + n as the game's byte arithmetic gives it: a value past
+// 9 runs on into ':' and beyond, and only the low byte is kept.
+char DigitChar(std::int32_t n) {
+  return static_cast<char>(static_cast<std::uint8_t>(static_cast<std::uint32_t>('0') + static_cast<std::uint32_t>(n)));
+}
+
+std::int32_t TicksSince(std::int32_t now, std::int32_t then) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(then));
+}
+
+}  // namespace
+
+void ResetFps(World& world, Platform& platform) {
+  world.FpsTick = platform.TickCount();
+  world.FpsFrames = 0;
+}
+
+void UpdateFps(World& world, Platform& platform) {
+  world.FpsFrames = world.FpsFrames + 1;
+  const std::int32_t now = platform.TickCount();
+  const std::int32_t elapsed = TicksSince(now, world.FpsTick);
+  if (elapsed >= kSampleTicks) {
+    // Kept as the game had it: the figure is three times the frames per second.
+    world.FpsValue = Round(world.FpsFrames * kTicksPerSecond * 3 / elapsed);
+    world.FpsTick = now;
+    world.FpsFrames = 0;
+  }
+  DrawText(world, 5, 5, "FPS:", kLabelColour);
+  const std::int32_t v = world.FpsValue;
+  // A right-aligned field of four places without leading zeros; the
+  // thousands place is not reduced modulo 10.
+  if (v >= 1000) DrawChar(world, 30, 5, DigitChar(v / 1000), kValueColour);
+  if (v >= 100) DrawChar(world, 36, 5, DigitChar(v / 100 % 10), kValueColour);
+  if (v >= 10) DrawChar(world, 42, 5, DigitChar(v / 10 % 10), kValueColour);
+  if (v >= 0) DrawChar(world, 48, 5, DigitChar(v % 10), kValueColour);
+}
+
+std::uint8_t HealthColour(std::int32_t health) {
+  if (health >= 66 && health <= 100) return 63;
+  if (health >= 33 && health <= 65) return 127;
+  return 31;
+}
+
+void DrawHud(World& world) {
+  DrawText(world, 250, 5, "HEALTH:", kLabelColour);
+  DrawText(world, 232, 11, "FIREBALLS:", kLabelColour);
+  DrawText(world, 244, 17, "BOTTLES:", kLabelColour);
+  DrawText(world, 295, 5, std::to_string(world.Health), HealthColour(world.Health));
+  DrawText(world, 295, 11, std::to_string(world.Ammo), kValueColour);
+  DrawText(world, 295, 17, std::to_string(world.BottlesLeft), kValueColour);
+}
+
+}  // namespace dk

@@ -1,0 +1,233 @@
+// Demos: a whole run written down and played back bit for bit.
+//
+// The recorder wraps any platform and passes every call through, writing down
+// which call the game made, the arguments of its requests and the answers it
+// took. The player answers from the file. Given the same data files and seed,
+// the game then makes the same calls in the same order and gets the same
+// answers, so the replay is exact whatever the frame rate was. Neither knows
+// the World: the shell hands in the seed, the data checksums and the world
+// checksums as plain numbers. The file format is described in docs/DEMOS.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace dk {
+
+inline constexpr std::uint16_t kDemoVersion = 1;
+// Pictures between two world checksums written into a recording.
+inline constexpr std::int64_t kDemoSyncInterval = 64;
+
+// A demo file that cannot be used: truncated, corrupted, foreign, newer, or a
+// stream that breaks the format. The message says what is wrong; LoadDemo
+// puts the file name in front.
+class DemoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The replay does not follow the recording. Thrown by the player as a
+// PlatformQuit with exit code 1, so the run still ends through the game's
+// shut-down and the message reaches the user.
+class DemoDesync : public PlatformQuit {
+ public:
+  DemoDesync(std::int64_t flip, std::string message) : PlatformQuit(1, std::move(message)), flip_(flip) {}
+  // Pictures shown before the replay left the recording.
+  std::int64_t Flip() const { return flip_; }
+
+ private:
+  std::int64_t flip_;
+};
+
+// The platform calls, as the stream names them.
+enum class DemoCall : std::uint8_t {
+  TickCount = 1,
+  DelayMs,
+  KeyAvailable,
+  ReadKeyChar,
+  ReadMouseButtons,
+  ReadMouseX,
+  SetMousePosition,
+  SetMouseHorizontalRange,
+  SetMouseVerticalRange,
+  SetVideoMode,
+  SetDacColours,
+  ShowScreen,
+};
+const char* DemoCallName(DemoCall call);
+
+struct Demo {
+  std::uint64_t Seed = 0;
+  // One checksum per data file, in the order the game reads them.
+  std::vector<std::uint64_t> DataSums;
+  // The world after the run.
+  std::uint64_t FinalChecksum = 0;
+  // Pictures shown and platform calls made, over the whole stream.
+  std::int64_t Flips = 0;
+  std::int64_t Calls = 0;
+  // The calls, encoded as in docs/DEMOS.md (uncompressed).
+  std::string Stream;
+};
+
+// Reads a demo from memory and checks all of it: signature, version, sizes,
+// file checksum, and every entry of the call stream. Throws DemoError.
+// This is the entry point for fuzzing: it never crashes, hangs or takes
+// memory beyond a fixed bound, whatever the bytes.
+Demo ParseDemo(const std::uint8_t* bytes, std::size_t size);
+// Checks the call stream alone and counts its pictures and calls.
+void CountDemoStream(std::string_view stream, std::int64_t* flips, std::int64_t* calls);
+// The file bytes of a demo (the stream is compressed).
+std::string SerializeDemo(const Demo& demo);
+
+// The same from and to files; the messages name the file.
+Demo LoadDemo(const std::filesystem::path& path);
+void SaveDemo(const std::filesystem::path& path, const Demo& demo);
+
+// Wraps a platform and writes down everything the game takes from it.
+class DemoRecorder : public Platform {
+ public:
+  DemoRecorder(Platform& inner, std::uint64_t seed, std::vector<std::uint64_t> data_sums);
+
+  // Writes `checksum()` after every `interval`-th picture, so a replay that
+  // drifts is caught near where it happened.
+  void SetSyncChecksum(std::function<std::uint64_t()> checksum, std::int64_t interval = kDemoSyncInterval);
+
+  std::int32_t TickCount() override;
+  void DelayMs(std::int32_t ms) override;
+  bool KeyAvailable() override;
+  std::uint8_t ReadKeyChar() override;
+  std::int32_t ReadMouseButtons() override;
+  std::int32_t ReadMouseX() override;
+  void SetMousePosition(std::int32_t x, std::int32_t y) override;
+  void SetMouseHorizontalRange(std::int32_t min, std::int32_t max) override;
+  void SetMouseVerticalRange(std::int32_t min, std::int32_t max) override;
+  void SetVideoMode(std::int32_t mode) override;
+  void SetDacColours(const DacColours& colours) override;
+  void ShowScreen(const std::uint8_t* pixels) override;
+
+  std::int64_t Flips() const { return flips_; }
+  std::int64_t Calls() const { return calls_; }
+  // Size of the stream so far (for tests of compactness).
+  std::size_t StreamBytes() const { return stream_.size(); }
+
+  // The demo of everything recorded, with the state the run ended in.
+  Demo Finish(std::uint64_t final_checksum);
+
+ private:
+  template <typename F>
+  auto Pass(DemoCall call, F&& f) -> decltype(f());
+  void Put(const std::string& entry, bool repeatable);
+  void FlushRun();
+
+  Platform& inner_;
+  std::uint64_t seed_;
+  std::vector<std::uint64_t> data_sums_;
+  std::function<std::uint64_t()> sync_;
+  std::int64_t sync_interval_ = kDemoSyncInterval;
+  std::string stream_;
+  std::string last_;
+  bool last_repeatable_ = false;
+  std::uint64_t run_ = 0;
+  std::int32_t last_tick_ = 0;
+  std::int64_t flips_ = 0;
+  std::int64_t calls_ = 0;
+};
+
+struct DemoPlayerOptions {
+  // Name of the demo in messages (usually its path).
+  std::string Name = "demo";
+  // Keep to the recorded pace: wait on the screen's clock until it has
+  // caught up with the recorded ticks, and stop at Esc on the screen's
+  // keyboard. For watching; a timing run leaves it off.
+  bool Pace = false;
+  // End the replay (exit 0) after this many pictures; 0: no limit.
+  std::int64_t MaxFlips = 0;
+};
+
+// Answers the game from a demo. Requests without an answer (the delay, the
+// video mode, the palette, the picture) go on to `screen`, which shows them;
+// the screen's own input is not used. The demo must outlive the player.
+class DemoPlayer : public Platform {
+ public:
+  DemoPlayer(const Demo& demo, Platform& screen, DemoPlayerOptions options = {});
+
+  // Compared with the world checksums in the recording.
+  void SetSyncChecksum(std::function<std::uint64_t()> checksum);
+
+  std::int32_t TickCount() override;
+  void DelayMs(std::int32_t ms) override;
+  bool KeyAvailable() override;
+  std::uint8_t ReadKeyChar() override;
+  std::int32_t ReadMouseButtons() override;
+  std::int32_t ReadMouseX() override;
+  void SetMousePosition(std::int32_t x, std::int32_t y) override;
+  void SetMouseHorizontalRange(std::int32_t min, std::int32_t max) override;
+  void SetMouseVerticalRange(std::int32_t min, std::int32_t max) override;
+  void SetVideoMode(std::int32_t mode) override;
+  void SetDacColours(const DacColours& colours) override;
+  void ShowScreen(const std::uint8_t* pixels) override;
+
+  std::int64_t Flips() const { return flips_; }
+  std::int64_t Calls() const { return calls_; }
+  // The replay was ended before the end of the demo: the screen quit (window
+  // closed, Esc while pacing) or MaxFlips was reached.
+  bool Stopped() const { return stopped_; }
+  // True once every recorded call has been made.
+  bool AtEnd();
+
+  // After the run: throws the DemoDesync found during it, or one for calls
+  // the game never made, or for a final state other than the recorded one.
+  // Does nothing after Stopped().
+  void Finish(std::uint64_t final_checksum);
+
+ private:
+  struct Entry {
+    std::uint8_t Op = 0;
+    std::int64_t A = 0, B = 0;
+    std::uint64_t V = 0;
+  };
+  bool Fill();
+  void Take(DemoCall call, std::int64_t a = 0, std::int64_t b = 0, std::uint64_t v = 0);
+  void EndIfQuit();
+  [[noreturn]] void Desync(const std::string& what, bool call_done = false);
+  void CheckSync();
+  void PaceTo(std::int32_t tick);
+  template <typename F>
+  void ToScreen(F&& f);
+  bool Passive() const { return stopped_ || failed_; }
+
+  const Demo& demo_;
+  Platform& screen_;
+  DemoPlayerOptions options_;
+  std::function<std::uint64_t()> sync_;
+  std::string_view stream_;
+  std::size_t pos_ = 0;
+  Entry cur_;
+  bool have_cur_ = false;
+  std::uint64_t repeats_left_ = 0;
+  std::int32_t tick_ = 0;
+  std::uint8_t answer_char_ = 0;
+  std::int32_t answer_value_ = 0;
+  bool answer_key_ = false;
+  std::int64_t flips_ = 0;
+  std::int64_t calls_ = 0;
+  std::int64_t last_sync_flip_ = -1;
+  bool quit_pending_ = false;
+  bool stopped_ = false;
+  bool failed_ = false;
+  std::string failure_;
+  std::int64_t failure_flip_ = 0;
+  bool paced_ = false;
+  std::int32_t pace_screen_base_ = 0;
+  std::int32_t pace_demo_base_ = 0;
+};
+
+}  // namespace dk

@@ -1,0 +1,41 @@
+// Input scripts for the headless platform: one event a line.
+//
+//   <F> key <name>      one character: a number 0..255 (its code: "key 0"
+//                       then "key 72" is the up arrow), esc | tab | space |
+//                       enter | backspace, or a printable character (a digit
+//                       character is written with text: "text 7")
+//   <F> text <chars>    several characters, the rest of the line as it stands
+//   <F> mouse <dx>      move the mouse horizontally by dx
+//   <F> buttons <mask>  the buttons held from then on (1 left, 2 right, 4 middle)
+//
+// An event with flip F takes effect once F pictures have been shown. '#'
+// starts a comment; blank lines are ignored.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dk {
+
+struct ScriptEvent {
+  enum class Type { Key, Mouse, Buttons };
+  std::int64_t Flip = 0;
+  Type Kind = Type::Key;
+  std::uint8_t Char = 0;     // Key
+  std::int32_t Value = 0;    // Mouse dx or Buttons mask
+};
+
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses script text; `name` is used in messages ("name:line: problem").
+// The events come out in file order; flips must not go backwards.
+std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& name);
+std::vector<ScriptEvent> LoadScript(const std::filesystem::path& path);
+
+}  // namespace dk

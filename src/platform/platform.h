@@ -1,0 +1,94 @@
+// The one door between the game and the machine. Everything the game takes
+// from its timer, keyboard buffer, mouse driver and VGA card passes through
+// here; the game never sees SDL, a file of input events or a demo.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace dk {
+
+inline constexpr std::int32_t kVideoModeGraphics = 0x13;  // 320 x 200, 256 colours
+inline constexpr std::int32_t kVideoModeText = 0x03;      // 80 x 25 text
+
+using DacColours = std::array<std::uint8_t, 256 * 3>;  // red, green, blue of each entry, 0..63
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Timer ticks at 1193182 / 65536 Hz since start-up; callers take signed 32-bit differences.
+  virtual std::int32_t TickCount() = 0;
+  // Returns after about ms milliseconds.
+  virtual void DelayMs(std::int32_t ms) = 0;
+
+  // True while a character waits in the keyboard buffer; consumes nothing.
+  virtual bool KeyAvailable() = 0;
+  // The next character. A key without a character gives 0 and then its scan code.
+  // Callers call it only after KeyAvailable reported a character.
+  virtual std::uint8_t ReadKeyChar() = 0;
+
+  // Buttons held now: bit 0 left, bit 1 right, bit 2 middle.
+  virtual std::int32_t ReadMouseButtons() = 0;
+  // Horizontal position, within the range last set.
+  virtual std::int32_t ReadMouseX() = 0;
+  virtual void SetMousePosition(std::int32_t x, std::int32_t y) = 0;
+  virtual void SetMouseHorizontalRange(std::int32_t min, std::int32_t max) = 0;
+  virtual void SetMouseVerticalRange(std::int32_t min, std::int32_t max) = 0;
+
+  // kVideoModeGraphics or kVideoModeText.
+  virtual void SetVideoMode(std::int32_t mode) = 0;
+  // Programs the 256 palette entries, 6-bit components.
+  virtual void SetDacColours(const DacColours& colours) = 0;
+  // Copies 320 x 200 palette indices, rows top to bottom, to the screen.
+  virtual void ShowScreen(const std::uint8_t* pixels) = 0;
+};
+
+// A platform that passes every call to another one: the base of the
+// wrappers that only watch (frame dumps and traces, frame timing) and override
+// just the calls they watch.
+class PlatformWrapper : public Platform {
+ public:
+  explicit PlatformWrapper(Platform& inner) : inner_(inner) {}
+
+  std::int32_t TickCount() override { return inner_.TickCount(); }
+  void DelayMs(std::int32_t ms) override { inner_.DelayMs(ms); }
+  bool KeyAvailable() override { return inner_.KeyAvailable(); }
+  std::uint8_t ReadKeyChar() override { return inner_.ReadKeyChar(); }
+  std::int32_t ReadMouseButtons() override { return inner_.ReadMouseButtons(); }
+  std::int32_t ReadMouseX() override { return inner_.ReadMouseX(); }
+  void SetMousePosition(std::int32_t x, std::int32_t y) override { inner_.SetMousePosition(x, y); }
+  void SetMouseHorizontalRange(std::int32_t min, std::int32_t max) override {
+    inner_.SetMouseHorizontalRange(min, max);
+  }
+  void SetMouseVerticalRange(std::int32_t min, std::int32_t max) override { inner_.SetMouseVerticalRange(min, max); }
+  void SetVideoMode(std::int32_t mode) override { inner_.SetVideoMode(mode); }
+  void SetDacColours(const DacColours& colours) override { inner_.SetDacColours(colours); }
+  void ShowScreen(const std::uint8_t* pixels) override { inner_.ShowScreen(pixels); }
+
+ protected:
+  Platform& Inner() { return inner_; }
+
+ private:
+  Platform& inner_;
+};
+
+// Thrown by a platform to end the run at once through the shell's shut-down:
+// the window was closed, the headless frame limit was reached, a demo ended.
+// The shell catches it, restores the display and leaves with `ExitCode`.
+class PlatformQuit : public std::exception {
+ public:
+  explicit PlatformQuit(int exit_code = 0, std::string message = {})
+      : exit_code_(exit_code), message_(std::move(message)) {}
+  int ExitCode() const { return exit_code_; }
+  const std::string& Message() const { return message_; }
+  const char* what() const noexcept override { return message_.empty() ? "quit" : message_.c_str(); }
+
+ private:
+  int exit_code_;
+  std::string message_;
+};
+
+}  // namespace dk

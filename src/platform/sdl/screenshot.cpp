@@ -1,0 +1,70 @@
+#include "platform/sdl/screenshot.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "gfx/png.h"
+
+namespace dk {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr int kSx = kScreenshotWidth / kWidth;    // 5
+constexpr int kSy = kScreenshotHeight / kHeight;  // 6
+static_assert(kSx * kWidth == kScreenshotWidth && kSy * kHeight == kScreenshotHeight);
+}  // namespace
+
+fs::path ScreenshotFolder(const char* xdg_data_home, const char* home) {
+  if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
+    return fs::path(xdg_data_home) / "droskelm" / "screenshots";
+  }
+  if (home != nullptr && home[0] != '\0') return fs::path(home) / ".local" / "share" / "droskelm" / "screenshots";
+  throw std::runtime_error("no folder for screenshots: neither XDG_DATA_HOME nor HOME is set");
+}
+
+fs::path FreeScreenshotName(const fs::path& folder, std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = std::string("droskelm-") + stamp;
+  std::error_code ec;
+  fs::path path = folder / (base + ".png");
+  for (int n = 2; fs::exists(path, ec); ++n) path = folder / (base + "-" + std::to_string(n) + ".png");
+  return path;
+}
+
+std::vector<std::uint8_t> ScaleForScreenshot(const std::uint8_t* pixels) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(kScreenshotWidth) * kScreenshotHeight);
+  for (int y = 0; y < kScreenshotHeight; ++y) {
+    const std::uint8_t* src = pixels + (y / kSy) * kWidth;
+    std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * kScreenshotWidth;
+    for (int x = 0; x < kScreenshotWidth; ++x) dst[x] = src[x / kSx];
+  }
+  return out;
+}
+
+fs::path SaveScreenshot(const fs::path& folder, std::time_t when, const std::uint8_t* pixels,
+                        const DacColours& palette, bool raw) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder)) {
+    throw std::runtime_error(folder.string() + ": cannot make the screenshots folder (" +
+                             (ec ? ec.message() : std::string("not a folder")) + ")");
+  }
+  const fs::path path = FreeScreenshotName(folder, when);
+  if (raw) {
+    WriteIndexedPng(path, pixels, kWidth, kHeight, palette);
+  } else {
+    const auto big = ScaleForScreenshot(pixels);
+    WriteIndexedPng(path, big.data(), kScreenshotWidth, kScreenshotHeight, palette);
+  }
+  return path;
+}
+
+}  // namespace dk

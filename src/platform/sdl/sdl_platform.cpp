@@ -1,0 +1,403 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "gfx/display.h"
+#include "platform/key_buffer.h"
+#include "platform/sdl/bios_clock.h"
+#include "platform/sdl/bios_keys.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/typematic.h"
+#include "platform/sdl/virtual_mouse.h"
+
+namespace dk {
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr int kDefaultScale = 3;  // 960 x 720
+// The BIOS buffer held 15 keystrokes; here a key without a character takes
+// two of the 16 places.
+constexpr std::size_t kKeyBufferSize = 16;
+// The title screen asks for a key in a tight loop. After this many empty
+// polls in a row without a picture or a wait in between, each further poll
+// first sleeps kNapMs (less when a key repeat falls due sooner), so waiting
+// costs next to no CPU and a key still counts within a few milliseconds.
+constexpr int kPollsBeforeNap = 8;
+constexpr int kNapMs = 4;
+
+using Clock = std::chrono::steady_clock;
+
+class SdlPlatform final : public Platform {
+ public:
+  explicit SdlPlatform(SdlOptions options)
+      : options_(std::move(options)), start_(Clock::now()), keys_(kKeyBufferSize), mouse_(options_.MouseSensitivity) {
+    screen_.fill(0);
+    BuildLut();
+  }
+  ~SdlPlatform() override {
+    CloseWindow();
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  std::int32_t TickCount() override { return BiosTicksFromMs(ElapsedUs() / 1000); }
+
+  void DelayMs(std::int32_t ms) override {
+    idle_polls_ = 0;
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    Pump();
+  }
+
+  bool KeyAvailable() override {
+    Pump();
+    if (keys_.Available()) {
+      idle_polls_ = 0;
+      return true;
+    }
+    if (++idle_polls_ > kPollsBeforeNap) Nap(kNapMs);
+    return keys_.Available();
+  }
+
+  std::uint8_t ReadKeyChar() override {
+    // Waits like the BIOS when nothing is there (the game never lets it).
+    while (!keys_.Available()) {
+      if (window_ == nullptr) return 0;
+      Nap(kNapMs);
+    }
+    return keys_.Read();
+  }
+
+  std::int32_t ReadMouseButtons() override {
+    Pump();
+    if (window_ == nullptr || !focused_) return 0;
+    const Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+    ignored_buttons_ &= state;  // a button released is no longer ignored
+    const Uint32 held = state & ~ignored_buttons_;
+    std::int32_t mask = 0;
+    if (held & SDL_BUTTON_LMASK) mask |= 1;
+    if (held & SDL_BUTTON_RMASK) mask |= 2;
+    if (held & SDL_BUTTON_MMASK) mask |= 4;
+    return mask;
+  }
+
+  std::int32_t ReadMouseX() override {
+    Pump();
+    return mouse_.X();
+  }
+  void SetMousePosition(std::int32_t x, std::int32_t) override { mouse_.SetPosition(x); }
+  void SetMouseHorizontalRange(std::int32_t min, std::int32_t max) override { mouse_.SetRange(min, max); }
+  // The game keeps the vertical range at 0..0 and never reads it.
+  void SetMouseVerticalRange(std::int32_t, std::int32_t) override {}
+
+  void SetVideoMode(std::int32_t mode) override {
+    if (mode == kVideoModeGraphics) {
+      screen_.fill(0);  // a mode switch clears the screen
+      OpenWindow();
+      Present();
+    } else {
+      CloseWindow();
+    }
+  }
+
+  void SetDacColours(const DacColours& colours) override {
+    palette_ = colours;
+    BuildLut();
+  }
+
+  void ShowScreen(const std::uint8_t* pixels) override {
+    std::copy(pixels, pixels + screen_.size(), screen_.begin());
+    idle_polls_ = 0;
+    Present();
+    Pump();
+  }
+
+ private:
+  std::int64_t ElapsedUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
+  }
+
+  void BuildLut() {
+    for (std::size_t i = 0; i < 256; ++i) {
+      lut_[i] = 0xFF000000u | (Uint32{Expand6To8(palette_[i * 3])} << 16) |
+                (Uint32{Expand6To8(palette_[i * 3 + 1])} << 8) | Uint32{Expand6To8(palette_[i * 3 + 2])};
+    }
+  }
+
+  void OpenWindow() {
+    if (window_ != nullptr) return;
+    if (!video_) {
+      SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+      SDL_SetHint("SDL_APP_NAME", "droskelm");
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("no display to open the window on (") + SDL_GetError() +
+                                 "); use --headless to run without a window, or --timedemo FILE to replay a demo");
+      }
+      video_ = true;
+    }
+    int scale = options_.Scale;
+    if (scale <= 0) {
+      // The default size, made smaller when the desktop has no room for it.
+      scale = kDefaultScale;
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        while (scale > 1 && (kAspectWidth * scale > usable.w || kAspectHeight * scale > usable.h)) --scale;
+      }
+    }
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && OpenGlIsSoftware()) {
+      // OpenGL drawn by the processor costs a dozen threads and far more
+      // time than SDL's own software path: take that instead.
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    CreateWindowAndRenderer(scale);
+    MakeTexture();
+    focused_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    Capture(focused_);
+  }
+
+  void CreateWindowAndRenderer(int scale) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.WindowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kAspectWidth * scale, kAspectHeight * scale, flags);
+    if (window_ == nullptr) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    fullscreen_ = options_.Fullscreen;
+    SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+      const std::string why = SDL_GetError();
+      CloseWindow();
+      throw std::runtime_error("cannot draw in the window: " + why);
+    }
+  }
+
+  // True when SDL's first choice of renderer is OpenGL without a graphics
+  // card behind it (Mesa's llvmpipe, softpipe or swrast, as under Xvfb).
+  // Asked of a hidden window, so the player's window opens only once.
+  static bool OpenGlIsSoftware() {
+    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1, SDL_WINDOW_HIDDEN);
+    if (probe == nullptr) return false;
+    bool soft = false;
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, 0)) {
+      soft = RendererIsSoftwareGl(renderer);
+      SDL_DestroyRenderer(renderer);
+    }
+    SDL_DestroyWindow(probe);
+    return soft;
+  }
+
+  static bool RendererIsSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    void* proc = SDL_GL_GetProcAddress("glGetString");
+    if (proc == nullptr) return false;
+    GetString get_string = nullptr;
+    std::memcpy(&get_string, &proc, sizeof proc);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+    if (name == nullptr) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+      if (std::strstr(name, soft) != nullptr) return true;
+    }
+    return false;
+  }
+
+  void MakeTexture() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    if (texture_ == nullptr) {
+      const std::string why = SDL_GetError();
+      CloseWindow();
+      throw std::runtime_error("cannot draw in the window: " + why);
+    }
+  }
+
+  void CloseWindow() {
+    typematic_.Stop();
+    if (window_ == nullptr) return;
+    Capture(false);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+  // Relative mode while the window has the focus; the pointer is free otherwise.
+  void Capture(bool on) {
+    if (on) {
+      SDL_SetRelativeMouseMode(SDL_TRUE);
+      // Buttons still down from the click that gave the focus do not walk.
+      ignored_buttons_ = SDL_GetMouseState(nullptr, nullptr);
+    } else {
+      SDL_SetRelativeMouseMode(SDL_FALSE);
+    }
+  }
+
+  // Shows the last picture: palette lookup into the texture, then the
+  // texture stretched to the letterbox. Used for every new picture and for
+  // the same picture again when the window needs repainting.
+  void Present() {
+    if (renderer_ == nullptr) return;
+    void* raw = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) == 0) {
+      auto* bytes = static_cast<std::uint8_t*>(raw);
+      for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(bytes + static_cast<std::ptrdiff_t>(y) * pitch);
+        const std::uint8_t* src = screen_.data() + y * kWidth;
+        for (int x = 0; x < kWidth; ++x) row[x] = lut_[src[x]];
+      }
+      SDL_UnlockTexture(texture_);
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const ScreenRect r = Letterbox(w, h, options_.IntegerScale);
+    const SDL_Rect dst{r.X, r.Y, r.W, r.H};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Handles every waiting event, then the keyboard's repeats now due.
+  void Pump() {
+    if (!video_) return;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) Handle(ev);
+    Repeat();
+  }
+
+  // Sleeps instead of spinning, then looks at the events. (Not
+  // SDL_WaitEventTimeout: its wake-up message to the window may reach the X
+  // server after the window has been closed, and the X error ends the
+  // program.)
+  void Nap(int ms) {
+    std::int64_t us = std::int64_t{ms} * 1000;
+    if (const auto due = typematic_.NextDueUs()) us = std::clamp<std::int64_t>(*due - ElapsedUs(), 0, us);
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+    Pump();
+  }
+
+  void Repeat() {
+    typematic_.Due(ElapsedUs(), [this](BiosKey k) { keys_.PushKey(k.Ascii, k.Scan); });
+  }
+
+  void Handle(const SDL_Event& ev) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        // The window was closed: the game ends through its shut-down.
+        throw PlatformQuit(0);
+      case SDL_KEYDOWN: OnKeyDown(ev.key); break;
+      case SDL_KEYUP: typematic_.Release(ev.key.keysym.scancode); break;
+      case SDL_MOUSEMOTION:
+        if (focused_ && SDL_GetRelativeMouseMode()) mouse_.Move(ev.motion.xrel);
+        break;
+      case SDL_WINDOWEVENT: OnWindowEvent(ev.window); break;
+      case SDL_RENDER_DEVICE_RESET:
+        MakeTexture();
+        Present();
+        break;
+      case SDL_RENDER_TARGETS_RESET: Present(); break;
+      default: break;
+    }
+  }
+
+  void OnWindowEvent(const SDL_WindowEvent& w) {
+    switch (w.event) {
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = true;
+        Capture(true);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused_ = false;
+        Capture(false);
+        typematic_.Stop();  // its key-up goes elsewhere
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_RESTORED: Present(); break;
+      default: break;
+    }
+  }
+
+  void OnKeyDown(const SDL_KeyboardEvent& k) {
+    // The desktop's own repeats: the keyboard's repeat is emulated instead.
+    if (k.repeat != 0) return;
+    const SDL_Keysym& s = k.keysym;
+    if ((s.sym == SDLK_RETURN || s.sym == SDLK_KP_ENTER) && (s.mod & KMOD_ALT) != 0) {
+      ToggleFullscreen();
+      return;
+    }
+    if (s.sym == SDLK_F12) {
+      Screenshot();
+      return;
+    }
+    const auto word = TranslateKey(s.sym, s.scancode, s.mod);
+    if (!word) {
+      // A modifier or an unknown key: the repeating key goes on repeating.
+      return;
+    }
+    keys_.PushKey(word->Ascii, word->Scan);
+    typematic_.Press(s.scancode, *word, ElapsedUs());
+  }
+
+  void ToggleFullscreen() {
+    if (window_ == nullptr) return;
+    const bool want = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = want;
+    Present();
+  }
+
+  void Screenshot() {
+    try {
+      const auto folder = ScreenshotFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+      const auto path = SaveScreenshot(folder, std::time(nullptr), screen_.data(), palette_, options_.RawScreenshots);
+      std::cout << "droskelm: screenshot saved as " << path.string() << std::endl;
+    } catch (const std::exception& e) {
+      std::cerr << "droskelm: no screenshot: " << e.what() << std::endl;
+    }
+  }
+
+  SdlOptions options_;
+  Clock::time_point start_;
+  KeyBuffer keys_;
+  Typematic typematic_;
+  VirtualMouse mouse_;
+  int idle_polls_ = 0;
+  bool video_ = false;
+  bool focused_ = false;
+  bool fullscreen_ = false;
+  Uint32 ignored_buttons_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  DacColours palette_{};
+  std::array<Uint32, 256> lut_{};
+  std::array<std::uint8_t, kWidth * kHeight> screen_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeSdlPlatform(const SdlOptions& options) { return std::make_unique<SdlPlatform>(options); }
+
+}  // namespace dk

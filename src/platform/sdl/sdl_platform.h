@@ -1,0 +1,25 @@
+// The platform a player uses: an SDL2 window with the 320 x 200 picture at
+// 4:3, a captured mouse, the BIOS timer rate from a monotonic clock, and a
+// BIOS-like keyboard buffer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace dk {
+
+struct SdlOptions {
+  bool Fullscreen = false;        // desktop fullscreen, never a mode change
+  int Scale = 0;                  // window size as a multiple of 320 x 240; 0: default
+  bool IntegerScale = false;      // only whole multiples inside the window
+  double MouseSensitivity = 1.0;  // mouse units per pixel of motion
+  bool RawScreenshots = false;    // F12 saves 320 x 200 instead of 1600 x 1200
+  std::string WindowTitle = "droskelm";
+};
+
+// Makes the platform; the window opens when the game sets the graphics mode.
+std::unique_ptr<Platform> MakeSdlPlatform(const SdlOptions& options);
+
+}  // namespace dk

@@ -1,0 +1,114 @@
+#include "player/input.h"
+
+#include <cmath>
+
+#include "actors/fireballs.h"
+#include "world/map.h"
+
+namespace dk {
+
+namespace {
+
+constexpr std::int32_t kButtonLeft = 1;
+constexpr std::int32_t kButtonRight = 2;
+constexpr std::int32_t kButtonsBoth = kButtonLeft | kButtonRight;
+
+constexpr std::int32_t kMouseCentre = 500;
+constexpr std::int32_t kMouseSpan = 2500;  // position units per revolution
+
+void Arm(World& world, Real heading) {
+  world.MoveHeading = heading;
+  world.MoveFrames = kMoveSteps;
+}
+
+std::uint8_t UpperCase(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
+
+}  // namespace
+
+void MoveStep(World& world) {
+  const Real old_x = world.PlayerX;
+  const Real old_y = world.PlayerY;
+  const Real h = world.PlayerAngle + world.MoveHeading;
+  world.PlayerX = old_x + std::cos(h) * kStepLength;
+  world.PlayerY = old_y + std::sin(h) * kStepLength;
+  world.MoveFrames = world.MoveFrames - 1;
+
+  // A step from inside a wall's margin is never undone: the player walks out
+  // of it (or further in) freely.
+  const bool new_blocked = IsBlocked(world, world.PlayerX, world.PlayerY);
+  const bool old_blocked = IsBlocked(world, old_x, old_y);
+  if (!new_blocked || old_blocked) return;
+
+  // Slide: first keep the larger component of the step, then the smaller.
+  // On a tie both attempts try the Y part alone.
+  const Real dx = std::fabs(world.PlayerX - old_x);
+  const Real dy = std::fabs(world.PlayerY - old_y);
+  // Keep only the X part of the step, or only the Y part, if that point is free.
+  auto keep_x = [&] {
+    if (IsBlocked(world, world.PlayerX, old_y)) return false;
+    world.PlayerY = old_y;
+    return true;
+  };
+  auto keep_y = [&] {
+    if (IsBlocked(world, old_x, world.PlayerY)) return false;
+    world.PlayerX = old_x;
+    return true;
+  };
+  if (dx > dy ? keep_x() : keep_y()) return;
+  if (dx < dy ? keep_x() : keep_y()) return;
+  world.PlayerX = old_x;
+  world.PlayerY = old_y;
+}
+
+bool HandleInput(World& world, Platform& platform) {
+  const std::int32_t buttons = platform.ReadMouseButtons();
+  if (buttons == kButtonLeft) {
+    Arm(world, 0);
+  } else if (buttons == kButtonRight) {
+    Arm(world, kPi);
+  } else if (buttons == kButtonsBoth) {
+    CastFireball(world, platform);
+  }
+
+  // One character a frame: a key without a character comes as 0 and then
+  // its scan code, over two frames, each ignored like any unknown character.
+  if (platform.KeyAvailable()) {
+    const std::uint8_t c = platform.ReadKeyChar();
+    if (c == kKeyEsc) return true;
+    switch (UpperCase(c)) {
+      case 'W': Arm(world, 0); break;
+      case 'S': Arm(world, kPi); break;
+      case 'D': Arm(world, kHalfPi); break;
+      case 'A': Arm(world, -kHalfPi); break;
+      case kKeySpace: CastFireball(world, platform); break;
+      case kKeyTab: world.MapVisible = !world.MapVisible; break;
+      default: break;
+    }
+  }
+
+  if (world.MoveFrames > 0) MoveStep(world);
+  return false;
+}
+
+void MouseTurn(World& world, Platform& platform) {
+  const std::int32_t x = platform.ReadMouseX();
+  world.PlayerAngle = world.PlayerAngle + static_cast<Real>(x - kMouseCentre) / kMouseSpan * kTwoPi;
+  // Two additions of pi each time, not one of 2 pi: the roundings differ.
+  // An angle of exactly 2 pi stays as it is.
+  while (world.PlayerAngle < 0) {
+    world.PlayerAngle = world.PlayerAngle + kPi;
+    world.PlayerAngle = world.PlayerAngle + kPi;
+  }
+  while (world.PlayerAngle > kTwoPi) {
+    world.PlayerAngle = world.PlayerAngle - kPi;
+    world.PlayerAngle = world.PlayerAngle - kPi;
+  }
+  platform.SetMousePosition(kMouseCentre, 0);
+}
+
+void SetMouseRange(Platform& platform) {
+  platform.SetMouseHorizontalRange(0, 1000);
+  platform.SetMouseVerticalRange(0, 0);
+}
+
+}  // namespace dk

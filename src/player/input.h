@@ -1,0 +1,33 @@
+// Mouse and keyboard commands, turning, and movement in five-frame steps
+// that slide along walls.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "world/world.h"
+
+namespace dk {
+
+inline constexpr std::uint8_t kKeyEsc = 27;
+inline constexpr std::uint8_t kKeyTab = 9;
+inline constexpr std::uint8_t kKeySpace = 32;
+
+// Steps armed by a move command, and the length of one step.
+inline constexpr std::int32_t kMoveSteps = 5;
+inline constexpr Real kStepLength = 0.07L;
+
+// Reads the buttons and at most one character, applies the commands and
+// takes at most one movement step. True only when the character was Esc;
+// that call takes no step.
+bool HandleInput(World& world, Platform& platform);
+// Turns by the mouse's offset from 500 and puts the mouse back there.
+void MouseTurn(World& world, Platform& platform);
+// Horizontal range 0..1000, vertical 0..0.
+void SetMouseRange(Platform& platform);
+
+// One step along PlayerAngle + MoveHeading, sliding along a wall when the
+// full step ends in one. Uses up one of MoveFrames whatever happens.
+void MoveStep(World& world);
+
+}  // namespace dk

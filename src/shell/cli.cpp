@@ -1,0 +1,128 @@
+#include "shell/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+
+namespace dk {
+
+namespace {
+
+#ifndef DROSKELM_VERSION
+#define DROSKELM_VERSION "0.0.0"
+#endif
+
+void Describe(CLI::App& app, RunOptions* o) {
+  app.description(
+      "droskelm - a first-person dungeon game in 320 x 200 with 256 colours.\n"
+      "Collect 30 of the 40 bottles, burn the monsters with fireballs, stay alive.\n"
+      "Keys: mouse turns; W A S D and the mouse buttons move; Space or both buttons\n"
+      "cast a fireball; Tab shows the map; Esc ends the game. With no arguments the\n"
+      "game runs in a window on the data in the current folder or the shipped data.");
+  app.set_version_flag("--version", std::string("droskelm ") + DROSKELM_VERSION);
+  app.get_formatter()->column_width(30);
+
+  app.add_option("--data", o->Data, "Folder holding Map.Txt and Textures/ (default: the current folder if it "
+                                    "holds a map, else the shipped data)")
+      ->type_name("DIR")
+      ->group("Game");
+  // Read as text and checked here: a plain conversion would wrap "-1" round
+  // and let a seed too large for 64 bits pass unsaid.
+  app.add_option_function<std::string>(
+         "--seed",
+         [o](const std::string& text) {
+           const bool digits = !text.empty() && text.size() <= 20 &&
+                               text.find_first_not_of("0123456789") == std::string::npos;
+           errno = 0;
+           const unsigned long long value = digits ? std::strtoull(text.c_str(), nullptr, 10) : 0;
+           if (!digits || errno == ERANGE) {
+             throw CLI::ValidationError("--seed", "\"" + text + "\" is not a whole number from 0 to 18446744073709551615");
+           }
+           o->Seed = static_cast<std::uint64_t>(value);
+         },
+         "Seed of the random generator, 0 to 2^64 - 1 (default: from the clock)")
+      ->type_name("N")
+      ->group("Game");
+
+  o->Sdl.WindowTitle = std::string("droskelm ") + DROSKELM_VERSION;
+  app.add_flag("--fullscreen", o->Sdl.Fullscreen, "Start in desktop fullscreen (Alt+Enter toggles)")->group("Window");
+  app.add_flag_callback("--window", [o] { o->Sdl.Fullscreen = false; }, "Start in a window (the default)")
+      ->group("Window");
+  app.add_option("--scale", o->Sdl.Scale, "Window size as a multiple of 320 x 240 (default 3: 960 x 720)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 16))
+      ->group("Window");
+  app.add_flag("--integer-scale", o->Sdl.IntegerScale, "Scale the picture by whole multiples of 320 x 240 only")
+      ->group("Window");
+  app.add_option("--mouse-sensitivity", o->Sdl.MouseSensitivity,
+                 "Turning speed: mouse units per pixel of motion (default 1)")
+      ->type_name("X")
+      ->check(CLI::Range(0.01, 100.0))
+      ->group("Window");
+  app.add_flag("--raw-screenshots", o->Sdl.RawScreenshots, "F12 saves 320 x 200 instead of 1600 x 1200")
+      ->group("Window");
+
+  app.add_option("--record", o->Record, "Record the run into a demo file")->type_name("FILE")->group("Demos");
+  app.add_option("--playdemo", o->PlayDemo, "Play a demo back in the window (with --headless: without one)")
+      ->type_name("FILE")
+      ->group("Demos");
+  app.add_option("--timedemo", o->TimeDemo, "Play a demo back headless as fast as possible and print timings")
+      ->type_name("FILE")
+      ->group("Demos");
+
+  app.add_flag("--headless", o->Headless, "No window: virtual clock, input from --script")->group("Headless");
+  app.add_option("--script", o->Script, "Input script for --headless")->type_name("FILE")->group("Headless");
+  app.add_option("--max-frames", o->MaxFrames, "End the run (exit 0) after N pictures")
+      ->type_name("N")
+      ->check(CLI::Range(static_cast<std::int64_t>(1), static_cast<std::int64_t>(1) << 40))
+      ->group("Headless");
+  app.add_option("--dump-frames", o->DumpFrames, "Write every picture as DIR/frame-NNNNNN.png")
+      ->type_name("DIR")
+      ->group("Headless");
+  app.add_option("--trace", o->Trace, "Write the world at every picture as JSON lines")
+      ->type_name("FILE")
+      ->group("Headless");
+}
+
+}  // namespace
+
+std::string HelpText() {
+  CLI::App app{"", "droskelm"};
+  RunOptions dummy;
+  Describe(app, &dummy);
+  return app.help();
+}
+
+ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
+  CLI::App app{"", "droskelm"};
+  Describe(app, o);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return ParseOutcome::ExitOk;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "droskelm " << DROSKELM_VERSION << "\n";
+    return ParseOutcome::ExitOk;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "droskelm: " << e.what() << " (see --help)\n";
+    return ParseOutcome::ExitError;
+  }
+  auto fail = [](const std::string& why) {
+    std::cerr << "droskelm: " << why << " (see --help)\n";
+    return ParseOutcome::ExitError;
+  };
+  if (app.count("--fullscreen") > 0 && app.count("--window") > 0) {
+    return fail("--fullscreen and --window exclude each other");
+  }
+  const int demo_modes = (o->Record ? 1 : 0) + (o->PlayDemo ? 1 : 0) + (o->TimeDemo ? 1 : 0);
+  if (demo_modes > 1) return fail("--record, --playdemo and --timedemo exclude each other");
+  if (o->Script && !o->Headless) return fail("--script needs --headless");
+  if ((o->PlayDemo || o->TimeDemo) && o->Script) return fail("a demo brings its own input; --script does not apply");
+  if ((o->PlayDemo || o->TimeDemo) && o->Seed) return fail("a demo brings its own seed; --seed does not apply");
+  return ParseOutcome::Run;
+}
+
+}  // namespace dk

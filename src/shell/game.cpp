@@ -1,0 +1,150 @@
+#include "shell/game.h"
+
+#include "actors/fireballs.h"
+#include "actors/flow_field.h"
+#include "actors/monsters.h"
+#include "actors/pickups.h"
+#include "actors/steering.h"
+#include "gfx/display.h"
+#include "gfx/hud.h"
+#include "player/input.h"
+#include "shell/screens.h"
+#include "view/backdrop.h"
+#include "view/overhead_map.h"
+#include "view/render_view.h"
+#include "view/sprite_list.h"
+#include "world/map.h"
+#include "world/textures.h"
+
+namespace dk {
+
+const char* StageName(Stage stage) {
+  switch (stage) {
+    case Stage::StartUp: return "startup";
+    case Stage::Title: return "title";
+    case Stage::Play: return "play";
+    case Stage::Ending: return "ending";
+    case Stage::Credits: return "credits";
+    case Stage::ShutDown: return "shutdown";
+  }
+  return "?";
+}
+
+void Checkpoint(Session& session, std::string_view phase) {
+  if (session.OnCheckpoint) session.OnCheckpoint(phase);
+}
+
+void ResetView(World& world) {
+  world.PlayerAngle = kPi;
+  world.MapVisible = false;
+}
+
+void ResetPlayerStats(World& world) {
+  world.Health = 100;
+  world.Ammo = 5;
+}
+
+void StartUp(World& world, Platform& platform, Session& session) {
+  session.Current = Stage::StartUp;
+  SeedRandom(world.Rng, session.Seed);
+  world.HurtPhase = 0;
+  ResetFlowFieldOrigin(world);
+  // The back buffer and the map grid live in the World for the whole run;
+  // the flow-field queues are taken here, in the game's order.
+  AllocPathQueues(world);
+  ResetFps(world, platform);
+  ResetPlayerStats(world);
+  LoadMap(world, session.Data);
+  LoadTextures(world, session.Data);
+  SetGraphicsMode(platform);
+  SetPalette(platform);
+  session.Current = Stage::Title;
+  ShowTitleScreen(world, platform);
+  ResetView(world);
+  SpawnMonsters(world);
+  SpawnItems(world);
+  SpawnBottles(world);
+  SetMouseRange(platform);
+  ClearFireballs(world);
+  world.GameOver = false;
+  world.LastCastTick = -1;
+  session.Current = Stage::Play;
+  Checkpoint(session, "Before");
+}
+
+bool RunFrame(World& world, Platform& platform, Session& session) {
+  Checkpoint(session, "Fireballs");
+  UpdateFireballs(world);
+  Checkpoint(session, "Sprites");
+  BuildSpriteList(world);
+  Checkpoint(session, "Backbuf");
+  DrawBackdrop(world);
+  Checkpoint(session, "Rendering");
+  RenderView(world);
+  Checkpoint(session, "Damage dealing");
+  MonsterAttacks(world, platform);
+  Checkpoint(session, "Mapping");
+  if (world.MapVisible) DrawOverheadMap(world);
+  Checkpoint(session, "Hud & FPS");
+  UpdateFps(world, platform);
+  DrawHud(world);
+  Checkpoint(session, "Flipping");
+  FlipBackBuffer(world, platform);
+  Checkpoint(session, "Monsterz");
+  BurnMonsters(world);
+  SteerMonsters(world);
+  platform.DelayMs(5);
+  Checkpoint(session, "Mouse works");
+  MouseTurn(world, platform);
+  Checkpoint(session, "Item respawn");
+  CollectItems(world);
+  CollectBottles(world);
+  Checkpoint(session, "Escape");
+  const bool quit = HandleInput(world, platform);
+  return quit || world.Health == 0 || world.BottlesLeft == 0;
+}
+
+namespace {
+void ReleaseAll(World& world) {
+  FreeTextures(world);
+  FreePathQueues(world);
+}
+}  // namespace
+
+void EndAndShutDown(World& world, Platform& platform, Session& session) {
+  Checkpoint(session, "End titles");
+  world.GameOver = true;
+  session.Current = Stage::Ending;
+  RunEnding(world, platform);
+  session.Current = Stage::Credits;
+  ShowCredits(world, platform);
+  session.Current = Stage::ShutDown;
+  SetTextMode(platform);
+  ReleaseAll(world);
+}
+
+int RunGame(World& world, Platform& platform, Session& session) {
+  try {
+    StartUp(world, platform, session);
+    while (!RunFrame(world, platform, session)) {
+    }
+    EndAndShutDown(world, platform, session);
+    return 0;
+  } catch (const PlatformQuit& quit) {
+    // The run ends here, through the same shut-down: the display goes back
+    // to text mode and the buffers are released.
+    session.Current = Stage::ShutDown;
+    try {
+      SetTextMode(platform);
+    } catch (const PlatformQuit&) {
+    }
+    ReleaseAll(world);
+    if (quit.ExitCode() != 0 || !quit.Message().empty()) throw;
+    return 0;
+  } catch (...) {
+    ReleaseAll(world);
+    throw;
+  }
+}
+
+}  // namespace dk

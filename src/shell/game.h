@@ -1,0 +1,47 @@
+// The program's spine: start-up, the frame loop of twelve phases, the end
+// sequence and shut-down.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "world/data_files.h"
+#include "world/world.h"
+
+namespace dk {
+
+// Which screen is up; the trace and the demo tools read it.
+enum class Stage { StartUp, Title, Play, Ending, Credits, ShutDown };
+const char* StageName(Stage stage);
+
+struct Session {
+  DataDir Data{"."};
+  std::uint64_t Seed = 0;
+  Stage Current = Stage::StartUp;
+  // Called by every Checkpoint; the game itself never sets it.
+  std::function<void(std::string_view)> OnCheckpoint;
+};
+
+// Marks the start of a phase of the frame. It changes nothing.
+void Checkpoint(Session& session, std::string_view phase);
+
+void ResetView(World& world);
+void ResetPlayerStats(World& world);
+
+// Start-up up to the first frame: seeding, buffers, data files (which may
+// throw LoadError, always before the display leaves text mode), graphics
+// mode, the title screen, and the world's population.
+void StartUp(World& world, Platform& platform, Session& session);
+// One pass of the twelve phases; true when the loop ends after it.
+bool RunFrame(World& world, Platform& platform, Session& session);
+// GameOver, the end sequence, the credits, text mode and the releases.
+void EndAndShutDown(World& world, Platform& platform, Session& session);
+
+// The whole run. Returns the exit code: 0 after a normal run, or the code
+// of a PlatformQuit (window closed, frame limit, demo ended). LoadError
+// escapes to the caller, which reports it.
+int RunGame(World& world, Platform& platform, Session& session);
+
+}  // namespace dk

@@ -1,0 +1,210 @@
+// droskelm: the entry point. Picks the platform the command line asks for,
+// wraps it for frame dumps, traces and demos, and runs the game.
+//
+// The wrappers, outermost first (the game talks to the first):
+//   play:      FrameOutput -> window or headless platform
+//   record:    DemoRecorder -> FrameOutput -> window or headless platform
+//   replay:    FrameOutput -> FrameTimer -> DemoPlayer -> window or headless screen
+// The recorder sits outside the frame output so that it also writes down a
+// run ended by the frame limit, and replays end at the same call. Either way
+// the frame output sees exactly the calls the game makes.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "platform/demo/demo.h"
+#include "platform/demo/frame_timer.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/headless/script.h"
+#include "platform/sdl/sdl_platform.h"
+#include "shell/cli.h"
+#include "shell/frame_output.h"
+#include "shell/game.h"
+#include "shell/world_checksum.h"
+#include "world/data_checksum.h"
+#include "world/data_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint64_t ClockSeed() {
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+dk::FrameOutputOptions FrameOutputFor(const dk::RunOptions& options, std::int64_t max_frames) {
+  dk::FrameOutputOptions out;
+  out.DumpFramesDir = options.DumpFrames;
+  out.TraceFile = options.Trace;
+  out.MaxFrames = max_frames;
+  return out;
+}
+
+std::vector<std::uint64_t> SumValues(const std::vector<dk::DataFileSum>& sums) {
+  std::vector<std::uint64_t> values;
+  for (const auto& s : sums) values.push_back(s.Sum);
+  return values;
+}
+
+// The demo file being recorded: made writable before the run starts, so a bad
+// path is found before the window opens, and removed again when the run
+// fails before there is anything to write.
+class DemoFileOutput {
+ public:
+  explicit DemoFileOutput(fs::path path) : path_(std::move(path)) {
+    out_.open(path_, std::ios::binary | std::ios::trunc);
+    if (!out_) throw dk::LoadError(path_.string() + ": cannot write the demo file (" + std::strerror(errno) + ")");
+  }
+  DemoFileOutput(const DemoFileOutput&) = delete;
+  DemoFileOutput& operator=(const DemoFileOutput&) = delete;
+  ~DemoFileOutput() {
+    if (written_) return;
+    out_.close();
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+  void Write(const dk::Demo& demo) {
+    const std::string bytes = dk::SerializeDemo(demo);
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out_.close();
+    if (!out_) throw dk::LoadError(path_.string() + ": cannot write the demo file");
+    written_ = true;
+  }
+
+ private:
+  fs::path path_;
+  std::ofstream out_;
+  bool written_ = false;
+};
+
+std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::Session& session) {
+  if (options.Headless) {
+    std::vector<dk::ScriptEvent> script;
+    if (options.Script) script = dk::LoadScript(*options.Script);
+    auto headless = std::make_unique<dk::HeadlessPlatform>(std::move(script));
+    // The end sequence waits for Esc: without a frame limit, a script that
+    // has run out there would keep the run going for ever.
+    if (options.MaxFrames == 0) {
+      headless->SetWaitsForKey([&session] { return session.Current == dk::Stage::Ending; });
+    }
+    return headless;
+  }
+  return dk::MakeSdlPlatform(options.Sdl);
+}
+
+int Play(const dk::RunOptions& options) {
+  dk::Session session;
+  session.Data = dk::FindDataDir(options.Data);
+  session.Seed = options.Seed ? *options.Seed : ClockSeed();
+
+  std::vector<std::uint64_t> sums;
+  std::unique_ptr<DemoFileOutput> demo_file;
+  if (options.Record) {
+    sums = SumValues(dk::DataFileSums(session.Data));
+    demo_file = std::make_unique<DemoFileOutput>(*options.Record);
+  }
+  std::unique_ptr<dk::Platform> base = MakeBase(options, session);
+  auto world = std::make_unique<dk::World>();
+  dk::FrameOutput output(*base, *world, session, FrameOutputFor(options, options.MaxFrames));
+  if (!demo_file) return dk::RunGame(*world, output, session);
+
+  dk::DemoRecorder recorder(output, session.Seed, std::move(sums));
+  recorder.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
+  int code = 0;
+  try {
+    code = dk::RunGame(*world, recorder, session);
+  } catch (const dk::PlatformQuit&) {
+    // The run ended with a message (the script ran out): keep what it did.
+    demo_file->Write(recorder.Finish(dk::WorldChecksum(*world)));
+    throw;
+  }
+  demo_file->Write(recorder.Finish(dk::WorldChecksum(*world)));
+  return code;
+}
+
+// The demo must be replayed on the data it was recorded on.
+void CheckDemoData(const dk::Demo& demo, const fs::path& file, const dk::DataDir& data) {
+  const std::vector<dk::DataFileSum> sums = dk::DataFileSums(data);
+  const std::string where = data.Root().string();
+  if (demo.DataSums.size() != sums.size()) {
+    throw dk::DemoError(file.string() + ": recorded on a data set of " + std::to_string(demo.DataSums.size()) +
+                        " files, the one in " + where + " has " + std::to_string(sums.size()));
+  }
+  std::string differ;
+  int count = 0;
+  for (std::size_t i = 0; i < sums.size(); ++i) {
+    if (sums[i].Sum == demo.DataSums[i]) continue;
+    if (++count <= 3) differ += (differ.empty() ? "" : ", ") + sums[i].Name;
+  }
+  if (count == 0) return;
+  if (count > 3) differ += " and " + std::to_string(count - 3) + " more";
+  throw dk::DemoError(file.string() + ": recorded on other data files than those in " + where + " (" + differ +
+                      (count == 1 ? " differs" : " differ") + "); give the folder it was recorded on with --data");
+}
+
+int Replay(const dk::RunOptions& options) {
+  const bool timing = options.TimeDemo.has_value();
+  const fs::path file = timing ? *options.TimeDemo : *options.PlayDemo;
+  const dk::Demo demo = dk::LoadDemo(file);
+
+  dk::Session session;
+  session.Data = dk::FindDataDir(options.Data);
+  session.Seed = demo.Seed;
+  CheckDemoData(demo, file, session.Data);
+
+  // The screen: the window to watch in, or the headless one, whose clock is
+  // virtual so that every delay costs nothing.
+  std::unique_ptr<dk::Platform> screen;
+  if (timing || options.Headless) {
+    screen = std::make_unique<dk::HeadlessPlatform>();
+  } else {
+    screen = dk::MakeSdlPlatform(options.Sdl);
+  }
+  auto world = std::make_unique<dk::World>();
+  dk::DemoPlayerOptions player_options;
+  player_options.Name = file.string();
+  player_options.Pace = !timing;
+  player_options.MaxFlips = options.MaxFrames;
+  dk::DemoPlayer player(demo, *screen, player_options);
+  player.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
+  dk::FrameTimer timer(player);
+  dk::FrameOutput output(timer, *world, session, FrameOutputFor(options, 0));
+
+  timer.Start();
+  const int code = dk::RunGame(*world, output, session);
+  timer.Stop();
+  player.Finish(dk::WorldChecksum(*world));
+  if (timing) std::cout << dk::FormatFrameTimes(timer.Times()) << std::endl;
+  return code;
+}
+
+int Run(const dk::RunOptions& options) {
+  if (options.PlayDemo || options.TimeDemo) return Replay(options);
+  return Play(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dk::RunOptions options;
+  switch (dk::ParseCommandLine(argc, argv, &options)) {
+    case dk::ParseOutcome::ExitOk: return 0;
+    case dk::ParseOutcome::ExitError: return 1;
+    case dk::ParseOutcome::Run: break;
+  }
+  try {
+    return Run(options);
+  } catch (const dk::PlatformQuit& quit) {
+    if (!quit.Message().empty()) std::cerr << "droskelm: " << quit.Message() << "\n";
+    return quit.ExitCode();
+  } catch (const std::exception& e) {
+    std::cerr << "droskelm: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,46 @@
+// The three routines that put the 3D view's pixels into the back buffer, one
+// screen column at a time: a solid run, a textured and shaded run, and the
+// darkening of one dark square of the floor checkerboard.
+#pragma once
+
+#include <cstdint>
+
+#include "world/world.h"
+
+namespace dk {
+
+// Walls above the loaded slots, and runs with no usable texture, are painted
+// in this grey (level 18).
+inline constexpr std::uint8_t kSolidColour = 210;
+
+// The drawing state of the column being drawn. The caller sets Column,
+// ClipRow 200 and FloorEdge 200 before the first run of a column, and Shade
+// before DrawColumn.
+struct ColumnState {
+  std::int32_t Column = 0;
+  // Exclusive bottom bound of the next run; each run lowers it to its top.
+  std::int32_t ClipRow = 200;
+  // Fractional row up to which the floor of this column has been processed,
+  // working upward from the bottom of the screen.
+  Real FloorEdge = 200.0L;
+  // Factor on texel levels: 1 keeps them, below 1 darkens, above brightens.
+  Real Shade = 1.0L;
+};
+
+// Paints rows top..bottom of the column in one colour, clipped to the screen
+// and to ClipRow.
+void FillColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, std::uint8_t colour);
+
+// Paints rows top..bottom with column tex_column of a texture stretched over
+// the exact run top_exact..bottom_exact, its levels scaled by Shade; texel 255
+// leaves the pixel as it is. A texture id outside 1..17 (or a slot with no
+// picture) and a run of almost no height paint solid colour 210 instead.
+void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, Real top_exact,
+                Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id);
+
+// Darkens the floor between near_edge and far_edge (fractional rows, the far
+// edge normally the higher one) to black, blending the two end pixels by how
+// much of them the stretch covers, and moves FloorEdge to far_edge.
+void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_edge);
+
+}  // namespace dk

@@ -1,0 +1,112 @@
+#include "view/sprites.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "view/column.h"
+
+namespace dk {
+
+namespace {
+
+constexpr Real kTiny = 0.0001L;
+constexpr Real kBearingLimit = kHalfPi - 0.01L;
+
+std::int32_t ListedCount(const World& world) { return std::clamp(world.SpriteCount, 0, kSpriteCapacity); }
+
+}  // namespace
+
+void SortSprites(World& world) {
+  const std::int32_t count = ListedCount(world);
+  for (std::int32_t i = 2; i <= count; ++i) {
+    const Sprite t = world.Sprites[i];
+    std::int32_t j = i;
+    while (j > 1 && world.Sprites[j - 1].DistSq < t.DistSq) {
+      world.Sprites[j] = world.Sprites[j - 1];
+      j = j - 1;
+    }
+    world.Sprites[j] = t;
+  }
+}
+
+Real ArcTan2(Real dx, Real dy) {
+  if (std::fabs(dx) < kTiny) return dy > 0.0L ? kHalfPi : 3.0L * kPi / 2.0L;
+  if (std::fabs(dy) < kTiny) return dx > 0.0L ? 0.0L : kPi;
+  Real a = std::atan(dy / dx);
+  if (dx < 0.0L) a = a + kPi;
+  if (a < 0.0L) a = a + kTwoPi;
+  return a;
+}
+
+SpriteProjection ProjectSprite(const World& world, Real x, Real y, Real size, Real lift) {
+  SpriteProjection p;
+  const Real dx = x - world.PlayerX;
+  const Real dy = y - world.PlayerY;
+  p.Forward = dx * std::cos(world.PlayerAngle) + dy * std::sin(world.PlayerAngle);
+  if (p.Forward < kTiny) return p;
+
+  Real bearing = ArcTan2(dx, dy) - world.PlayerAngle;
+  while (bearing < -kHalfPi) bearing = bearing + kPi;
+  while (bearing > kHalfPi) bearing = bearing - kPi;
+  if (bearing < -kBearingLimit) bearing = -kBearingLimit;
+  if (bearing > kBearingLimit) bearing = kBearingLimit;
+  p.Bearing = bearing;
+
+  p.ScreenX = 160.0L * std::sin(bearing) / std::cos(bearing) + 160.0L;
+  // Kept as the game had it: the test is on the absolute value, so a centre
+  // may lie 400 columns left of the screen but only 81 right of it.
+  if (std::fabs(p.ScreenX) > 400.0L) return p;
+
+  p.Depth = std::sqrt(dx * dx + dy * dy) / 0.9L * std::cos(bearing);
+  if (p.Depth < kTiny) p.Depth = kTiny;
+  p.Width = size / (p.Depth + 0.2L);
+  p.Left = p.ScreenX - p.Width / 2.0L;
+  p.Right = p.ScreenX + p.Width / 2.0L;
+  if (std::fabs(p.Right - p.Left) < 0.001L) return p;
+
+  p.First = Trunc(p.Left);
+  if (p.First < 0) p.First = 0;
+  p.Last = Trunc(p.Right + 1.0L);
+  if (p.Last > kScreenWidth - 1) p.Last = kScreenWidth - 1;
+  p.Centre = 100.0L - lift / (p.Depth + 0.2L);
+  p.Shade = 1.0L / (p.Depth / 1.5L + 0.4L);
+  p.Visible = true;
+  return p;
+}
+
+std::int32_t SpriteTexColumn(const SpriteProjection& p, std::int32_t column, std::int32_t texture_size) {
+  const Real size = static_cast<Real>(texture_size);
+  return Round(size * (static_cast<Real>(column) - p.Left) / (p.Right - p.Left)) & (texture_size - 1);
+}
+
+void DrawSprite(World& world, std::int32_t texture_id, Real x, Real y, Real size, Real lift) {
+  const SpriteProjection p = ProjectSprite(world, x, y, size, lift);
+  if (!p.Visible) return;
+  const bool known_slot = texture_id >= 1 && texture_id <= kTextureSlots;
+  const std::int32_t texture_size = known_slot ? world.TextureSize[static_cast<std::size_t>(texture_id)] : 0;
+  const Real top_exact = p.Centre - p.Width / 2.0L;
+  const Real bottom_exact = p.Centre + p.Width / 2.0L;
+  ColumnState state;
+  for (std::int32_t c = p.First; c <= p.Last; ++c) {
+    // The whole column hides behind a wall at the same depth or nearer.
+    if (!(world.ZBuffer[static_cast<std::size_t>(c)] > p.Depth)) continue;
+    state.Column = c;
+    state.Shade = p.Shade;
+    state.ClipRow = 200;
+    state.FloorEdge = 200.0L;
+    const std::int32_t tex_column = known_slot ? SpriteTexColumn(p, c, texture_size) : 0;
+    DrawColumn(world, state, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, tex_column,
+               texture_id);
+  }
+}
+
+void DrawSprites(World& world) {
+  SortSprites(world);
+  const std::int32_t count = ListedCount(world);
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const Sprite& s = world.Sprites[i];
+    DrawSprite(world, s.TextureId, s.X, s.Y, s.Size, s.Lift);
+  }
+}
+
+}  // namespace dk

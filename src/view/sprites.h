@@ -1,0 +1,43 @@
+// Sprites in the 3D view: sorted far to near, projected like the walls, and
+// drawn as depth-tested billboards over what the column loop left.
+#pragma once
+
+#include <cstdint>
+
+#include "world/world.h"
+
+namespace dk {
+
+// Reorders Sprites[1..SpriteCount] by DistSq, largest first; entries of equal
+// DistSq keep their order (a stable insertion sort of whole records).
+void SortSprites(World& world);
+
+// The direction of (dx, dy), X first, in 0..2pi.
+Real ArcTan2(Real dx, Real dy);
+
+// Where a sprite lands on the screen.
+struct SpriteProjection {
+  bool Visible = false;  // false: behind the player, too far aside, or no width
+  Real Forward = 0;      // map units ahead along the view
+  Real Bearing = 0;      // angle from the view direction
+  Real ScreenX = 0;      // column of the centre
+  Real Depth = 0;        // as ZBuffer measures it
+  Real Width = 0;        // edge of the square image in pixels
+  Real Left = 0, Right = 0;
+  std::int32_t First = 0, Last = 0;  // screen columns to consider
+  Real Centre = 0;                   // row of the centre
+  Real Shade = 0;
+};
+SpriteProjection ProjectSprite(const World& world, Real x, Real y, Real size, Real lift);
+
+// The texture column shown at the left edge of screen column c.
+std::int32_t SpriteTexColumn(const SpriteProjection& p, std::int32_t column, std::int32_t texture_size);
+
+// Projects and draws one sprite, column by column where it is nearer than
+// the wall.
+void DrawSprite(World& world, std::int32_t texture_id, Real x, Real y, Real size, Real lift);
+
+// The sprite pass: sort, then draw every entry from the farthest.
+void DrawSprites(World& world);
+
+}  // namespace dk

@@ -1,0 +1,129 @@
+#include "world/data_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#ifndef DROSKELM_SOURCE_DATA_DIR
+#define DROSKELM_SOURCE_DATA_DIR ""
+#endif
+#ifndef DROSKELM_INSTALL_DATA_DIR
+#define DROSKELM_INSTALL_DATA_DIR ""
+#endif
+
+namespace dk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+std::vector<std::string> SplitGameName(const std::string& name) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : name) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+fs::path DataDir::Resolve(const std::string& game_name) const {
+  fs::path path = root_;
+  for (const auto& part : SplitGameName(game_name)) {
+    std::error_code ec;
+    fs::path exact = path / part;
+    if (fs::exists(exact, ec)) {
+      path = exact;
+      continue;
+    }
+    fs::path found;
+    if (fs::is_directory(path, ec)) {
+      std::vector<fs::path> candidates;
+      for (const auto& entry : fs::directory_iterator(path, ec)) {
+        if (EqualsIgnoreCase(entry.path().filename().string(), part)) candidates.push_back(entry.path());
+      }
+      // Several spellings of one name: take the first in a fixed order.
+      std::sort(candidates.begin(), candidates.end());
+      if (!candidates.empty()) found = candidates.front();
+    }
+    path = found.empty() ? exact : found;
+  }
+  return path;
+}
+
+fs::path ShippedDataDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  std::vector<fs::path> candidates;
+  if (!ec) candidates.push_back(exe.parent_path().parent_path() / "share" / "droskelm");
+  if (std::strlen(DROSKELM_SOURCE_DATA_DIR) > 0) candidates.emplace_back(DROSKELM_SOURCE_DATA_DIR);
+  if (std::strlen(DROSKELM_INSTALL_DATA_DIR) > 0) candidates.emplace_back(DROSKELM_INSTALL_DATA_DIR);
+  for (const auto& c : candidates) {
+    if (fs::exists(DataDir(c).Resolve(kMapFileName), ec)) return c;
+  }
+  return candidates.empty() ? fs::path(".") : candidates.front();
+}
+
+DataDir FindDataDir(const std::optional<fs::path>& given) {
+  std::error_code ec;
+  if (given) {
+    if (!fs::exists(*given, ec)) throw LoadError(given->string() + ": data folder not found");
+    if (!fs::is_directory(*given, ec)) throw LoadError(given->string() + ": not a folder (--data needs a folder)");
+    return DataDir(*given);
+  }
+  DataDir here(fs::path("."));
+  if (fs::is_regular_file(here.Resolve(kMapFileName), ec)) return here;
+  return DataDir(ShippedDataDir());
+}
+
+std::string ReadRegularFile(const fs::path& path, const std::string& noun) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) throw LoadError(path.string() + ": " + noun + " not found");
+  if (fs::is_directory(path, ec)) throw LoadError(path.string() + ": is a folder, not a " + noun);
+  // A pipe would wait for a writer for ever and a device may never end.
+  if (!fs::is_regular_file(path, ec)) throw LoadError(path.string() + ": not a regular file");
+  // Plain C reads: a stream would report a read error as a short (even empty) file.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    const int err = errno;
+    throw LoadError(path.string() + ": cannot open (" + std::strerror(err) + ")");
+  }
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+    bytes.append(chunk, got);
+    if (got < sizeof chunk) break;
+  }
+  if (std::ferror(file.get())) {
+    const int err = errno;
+    throw LoadError(path.string() + ": read error (" + std::strerror(err) + ")");
+  }
+  return bytes;
+}
+
+std::string ReadWholeFile(const fs::path& path) { return ReadRegularFile(path, "file"); }
+
+bool HasLfOnlyLineEnds(const std::string& bytes) {
+  return bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;
+}
+
+}  // namespace dk

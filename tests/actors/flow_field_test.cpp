@@ -1,0 +1,260 @@
+#include "actors/flow_field.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "actors_support.h"
+#include "world/map.h"
+
+namespace dk {
+namespace {
+
+std::uint16_t Cost(const World& w, std::int32_t x, std::int32_t y) { return w.PathCost[CellIndex(x, y)]; }
+bool Visited(const World& w, std::int32_t x, std::int32_t y) { return w.PathVisited[CellIndex(x, y)] != 0; }
+std::pair<int, int> From(const World& w, std::int32_t x, std::int32_t y) {
+  const PathCell c = w.PathFrom[CellIndex(x, y)];
+  return {c.X, c.Y};
+}
+
+void PutPlayer(World& w, Real x, Real y) {
+  w.PlayerX = x;
+  w.PlayerY = y;
+}
+
+TEST(UpdateFlowField, SearchesOnlyWhenThePlayerChangesCell) {
+  auto w = test::OpenWorld();
+  PutPlayer(*w, 20.5L, 20.5L);
+  UpdateFlowField(*w);  // the forgotten origin matches no cell
+  EXPECT_TRUE(w->PathChanged);
+  EXPECT_EQ(w->PathOriginX, 20);
+  EXPECT_EQ(w->PathOriginY, 20);
+  EXPECT_EQ(Cost(*w, 22, 20), 4);
+
+  w->PathChanged = false;
+  w->PathCost[CellIndex(22, 20)] = 999;  // a search would put it back
+  for (const auto& p : {std::pair{20.01L, 20.99L}, {20.99L, 20.0L}, {20.0L, 20.0L}}) {
+    PutPlayer(*w, p.first, p.second);
+    UpdateFlowField(*w);
+    EXPECT_FALSE(w->PathChanged);
+    EXPECT_EQ(Cost(*w, 22, 20), 999);
+  }
+  PutPlayer(*w, 21.0L, 20.5L);
+  UpdateFlowField(*w);
+  EXPECT_TRUE(w->PathChanged);
+  EXPECT_EQ(w->PathOriginX, 21);
+  EXPECT_EQ(Cost(*w, 22, 20), 2);
+  for (const auto& q : w->PathQueues) EXPECT_EQ(q->Count, 0);
+
+  ResetFlowFieldOrigin(*w);
+  EXPECT_EQ(w->PathOriginX, kPathOriginNone);
+  EXPECT_FALSE(w->PathChanged);
+  UpdateFlowField(*w);
+  EXPECT_TRUE(w->PathChanged);
+}
+
+TEST(UpdateFlowField, CostsAndPredecessorsAroundAnOriginInOpenFloor) {
+  auto w = test::OpenWorld();
+  PutPlayer(*w, 30.5L, 30.5L);
+  UpdateFlowField(*w);
+  constexpr int O = 30;
+  struct Case {
+    int dx, dy, cost, fx, fy;
+  } cases[] = {
+      {0, 0, 0, 0, 0},    {1, 0, 2, 0, 0},   {-1, 0, 2, 0, 0},  {0, 1, 2, 0, 0},   {0, -1, 2, 0, 0},
+      {1, 1, 3, 0, 0},    {-1, 1, 3, 0, 0},  {1, -1, 3, 0, 0},  {-1, -1, 3, 0, 0}, {2, 0, 4, 1, 0},
+      {2, 1, 5, 1, 0},    {1, 2, 5, 0, 1},   {2, 2, 6, 1, 1},   {3, 1, 7, 2, 0},   {-2, 0, 4, -1, 0},
+      {0, -2, 4, 0, -1},  {-2, -2, 6, -1, -1}, {10, 1, 21, 9, 0}, {11, 0, 22, 10, 0}, {10, 2, 22, 9, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "cell O + (" << c.dx << ", " << c.dy << ")");
+    EXPECT_TRUE(Visited(*w, O + c.dx, O + c.dy));
+    EXPECT_EQ(Cost(*w, O + c.dx, O + c.dy), c.cost);
+    EXPECT_EQ(From(*w, O + c.dx, O + c.dy), (std::pair<int, int>{O + c.fx, O + c.fy}));
+  }
+  // Every cell of the open grid is reached; the corners lie farthest.
+  for (int x = 0; x < kMapSize; ++x)
+    for (int y = 0; y < kMapSize; ++y) ASSERT_TRUE(Visited(*w, x, y));
+  EXPECT_EQ(Cost(*w, 63, 63), 2 * 33 + 33);
+  EXPECT_EQ(Cost(*w, 0, 0), 3 * 30);
+}
+
+// The step between the centres of two free cells next to one wall.
+struct DiagonalCase {
+  int sx, sy;  // the step
+  int wx, wy;  // the wall, relative to the cell the step starts from
+  bool clear;
+};
+
+TEST(PathClear, DiagonalStepsNextToWalls) {
+  const DiagonalCase cases[] = {
+      // (+1, +1) and (-1, -1): a wall in either side cell stops them.
+      {1, 1, 1, 0, false},  {1, 1, 0, 1, false},  {-1, -1, -1, 0, false}, {-1, -1, 0, -1, false},
+      // (+1, -1): only the wall at (cx + 1, cy) stops it.
+      {1, -1, 1, 0, false}, {1, -1, 0, -1, true},
+      // (-1, +1): only the wall at (cx, cy + 1) stops it.
+      {-1, 1, 0, 1, false}, {-1, 1, -1, 0, true},
+      // Walls off to the side never matter.
+      {1, 1, -1, 0, true},  {1, 1, 0, -1, true},  {1, 1, 2, 2, true},
+  };
+  constexpr int C = 20;
+  for (const auto& c : cases) {
+    auto w = test::OpenWorld();
+    test::SetWall(*w, C + c.wx, C + c.wy);
+    EXPECT_EQ(PathClear(*w, C + 0.5L, C + 0.5L, C + c.sx + 0.5L, C + c.sy + 0.5L), c.clear)
+        << "step (" << c.sx << ", " << c.sy << ") wall at (" << c.wx << ", " << c.wy << ")";
+  }
+  // Both side cells walls: never, in any of the four diagonal directions.
+  for (const auto& s : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
+    auto w = test::OpenWorld();
+    test::SetWall(*w, C + s.first, C);
+    test::SetWall(*w, C, C + s.second);
+    EXPECT_FALSE(PathClear(*w, C + 0.5L, C + 0.5L, C + s.first + 0.5L, C + s.second + 0.5L));
+  }
+}
+
+TEST(PathClear, StraightStepBetweenFreeCellsInACorridorPasses) {
+  auto w = test::OpenWorld();
+  for (int x = 18; x <= 23; ++x) {
+    test::SetWall(*w, x, 19);
+    test::SetWall(*w, x, 21);
+  }
+  EXPECT_TRUE(PathClear(*w, 20.5L, 20.5L, 21.5L, 20.5L));
+  EXPECT_TRUE(PathClear(*w, 21.5L, 20.5L, 20.5L, 20.5L));
+}
+
+TEST(PathClear, TestsThreePointsAndTheEndButNeverTheStart) {
+  auto w = test::OpenWorld();
+  test::SetWall(*w, 10, 10);
+  // Start inside the wall, the four points beyond it: clear.
+  EXPECT_TRUE(PathClear(*w, 10.5L, 10.5L, 14.5L, 10.5L));
+  // The same segment the other way ends in the wall.
+  EXPECT_FALSE(PathClear(*w, 14.5L, 10.5L, 10.5L, 10.5L));
+  // The quarter point in the wall's margin is enough to stop it.
+  EXPECT_FALSE(PathClear(*w, 10.5L, 10.5L, 12.5L, 10.5L));
+  // Only the four points count: a long segment whose points miss the wall
+  // (and its margins) passes straight over it.
+  auto w2 = test::OpenWorld();
+  test::SetWall(*w2, 10, 11);
+  EXPECT_TRUE(PathClear(*w2, 10.5L, 10.25L, 10.5L, 18.25L));
+  EXPECT_FALSE(PathClear(*w2, 10.5L, 10.25L, 10.5L, 14.25L));
+}
+
+TEST(UpdateFlowField, DiagonalBlockedByAWallGoesRoundStraight) {
+  auto w = test::OpenWorld();
+  test::SetWall(*w, 31, 30);  // the cell (cx + 1, cy)
+  PutPlayer(*w, 30.5L, 30.5L);
+  UpdateFlowField(*w);
+  EXPECT_FALSE(Visited(*w, 31, 30));
+  EXPECT_EQ(Cost(*w, 31, 31), 4);  // via (30, 31), not the diagonal
+  EXPECT_EQ(From(*w, 31, 31), (std::pair<int, int>{30, 31}));
+  EXPECT_EQ(Cost(*w, 31, 29), 4);  // (+1, -1) is stopped by the same wall
+  // The wall at (cx, cy - 1) leaves (+1, -1) open.
+  auto w2 = test::OpenWorld();
+  test::SetWall(*w2, 30, 29);
+  PutPlayer(*w2, 30.5L, 30.5L);
+  UpdateFlowField(*w2);
+  EXPECT_EQ(Cost(*w2, 31, 29), 3);
+  EXPECT_EQ(From(*w2, 31, 29), (std::pair<int, int>{30, 30}));
+}
+
+TEST(UpdateFlowField, ClosedOffCellsStayUnvisitedAndKeepTheirOldPredecessor) {
+  auto w = test::OpenWorld();
+  test::WallRing(*w, 40, 40, 44, 44);  // a closed room
+  PutPlayer(*w, 42.5L, 42.5L);          // first inside it
+  UpdateFlowField(*w);
+  EXPECT_EQ(Cost(*w, 44, 44), 6);
+  EXPECT_EQ(From(*w, 44, 44), (std::pair<int, int>{43, 43}));
+  EXPECT_FALSE(Visited(*w, 10, 10));
+
+  PutPlayer(*w, 10.5L, 10.5L);  // then outside
+  UpdateFlowField(*w);
+  for (int x = 40; x <= 44; ++x) {
+    for (int y = 40; y <= 44; ++y) {
+      EXPECT_FALSE(Visited(*w, x, y));
+      EXPECT_EQ(Cost(*w, x, y), 0);
+    }
+  }
+  EXPECT_EQ(From(*w, 44, 44), (std::pair<int, int>{43, 43}));  // stale, from the first search
+  EXPECT_FALSE(Visited(*w, 39, 40));                            // the wall itself
+  EXPECT_TRUE(Visited(*w, 38, 40));
+}
+
+TEST(UpdateFlowField, APlayerInsideAWallReachesNothing) {
+  auto w = test::OpenWorld();
+  test::SetWall(*w, 12, 12);
+  PutPlayer(*w, 12.5L, 12.5L);
+  UpdateFlowField(*w);
+  int visited = 0;
+  for (auto v : w->PathVisited) visited += v;
+  EXPECT_EQ(visited, 1);  // only the origin itself
+  EXPECT_EQ(From(*w, 12, 12), (std::pair<int, int>{12, 12}));
+}
+
+TEST(UpdateFlowField, APlayerBeyondTheEdgeIsFoldedIntoTheGrid) {
+  struct Case {
+    Real x, y;
+    int cx, cy;
+  } cases[] = {
+      {-0.5L, 5.5L, 0, 5},  {-1.5L, 5.5L, 63, 5},   {64.5L, 5.5L, 0, 5},   {5.5L, -63.5L, 5, 1},
+      {130.25L, 70.0L, 2, 6}, {1e30L, -1e30L, 0, 0}, {-2147483648.5L, 3.5L, 0, 3},
+  };
+  for (const auto& c : cases) {
+    auto w = test::OpenWorld();
+    PutPlayer(*w, c.x, c.y);
+    UpdateFlowField(*w);
+    EXPECT_EQ(w->PathOriginX, c.cx) << static_cast<double>(c.x);
+    EXPECT_EQ(w->PathOriginY, c.cy) << static_cast<double>(c.y);
+    EXPECT_TRUE(Visited(*w, c.cx, c.cy));
+    EXPECT_EQ(From(*w, c.cx, c.cy), (std::pair<int, int>{c.cx, c.cy}));
+    w->PathChanged = false;
+    UpdateFlowField(*w);  // the folded cell is the stored origin: no new search
+    EXPECT_FALSE(w->PathChanged);
+  }
+}
+
+TEST(PushPathCell, AFullQueueTakesNoMore) {
+  auto w = test::OpenWorld();
+  for (std::int32_t i = 0; i < kPathQueueCells; ++i) ASSERT_TRUE(PushPathCell(*w, 2, i % 64, i / 64));
+  EXPECT_EQ(w->PathQueues[2]->Count, kPathQueueCells);
+  EXPECT_FALSE(PushPathCell(*w, 2, 5, 6));
+  EXPECT_EQ(w->PathQueues[2]->Count, kPathQueueCells);
+  EXPECT_EQ(w->PathQueues[2]->Cells[kPathQueueCells - 1].X, (kPathQueueCells - 1) % 64);
+  EXPECT_EQ(w->PathQueues[3]->Count, 0);
+  EXPECT_TRUE(PushPathCell(*w, 3, 5, 6));
+  // The next search starts from empty queues again.
+  w->PlayerX = w->PlayerY = 0.5L;
+  UpdateFlowField(*w);
+  for (const auto& q : w->PathQueues) EXPECT_EQ(q->Count, 0);
+  EXPECT_EQ(Cost(*w, 63, 0), 126);
+}
+
+TEST(UpdateFlowField, ShippedMazeEveryChainLeadsHomeFallingByTwoOrThree) {
+  auto w = test::OpenWorld();
+  LoadMap(*w, DataDir(DROSKELM_DATA_DIR));
+  UpdateFlowField(*w);
+  const int ox = w->PathOriginX, oy = w->PathOriginY;
+  int reached = 0;
+  for (int x = 0; x < kMapSize; ++x) {
+    for (int y = 0; y < kMapSize; ++y) {
+      if (!Visited(*w, x, y)) continue;
+      ++reached;
+      ASSERT_EQ(w->MapGrid[CellIndex(x, y)], 0);
+      int cx = x, cy = y, steps = 0;
+      while (cx != ox || cy != oy) {
+        const auto [fx, fy] = From(*w, cx, cy);
+        const int manhattan = std::abs(fx - cx) + std::abs(fy - cy);
+        ASSERT_TRUE(std::abs(fx - cx) <= 1 && std::abs(fy - cy) <= 1 && manhattan >= 1);
+        ASSERT_TRUE(Visited(*w, fx, fy));
+        ASSERT_EQ(Cost(*w, cx, cy) - Cost(*w, fx, fy), manhattan == 2 ? 3 : 2);
+        cx = fx;
+        cy = fy;
+        ASSERT_LT(++steps, 4096);
+      }
+    }
+  }
+  EXPECT_GT(reached, 2000);
+}
+
+}  // namespace
+}  // namespace dk

@@ -1,0 +1,590 @@
+// The game in a real X window: Xvfb is the display, xdotool the player's
+// hands (real input events through XTEST), and the camera reads the screen
+// where the window is, as a screenshot tool does.
+// What the window shows must be the headless harness's picture for the same
+// input, scaled to 4:3, and closing the window must end the game with 0.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/processes.h"
+#include "gfx/png.h"
+#include "platform/sdl/letterbox.h"
+#include "world/real.h"
+
+namespace dk::e2e {
+
+// Xlib is kept at the end of this file, away from the test macros.
+void SendWindowClose(const std::string& display, unsigned long window);
+bool WindowManagerRunning(const std::string& display);
+// What the screen shows where the window is (only its part on the screen);
+// an empty image while the window is not shown.
+RgbaImage GrabWindow(const std::string& display, unsigned long window);
+
+namespace {
+
+constexpr auto kLong = 60s;  // generous: a loaded CI machine runs many of these at once
+constexpr const char* kSeed = "424242";
+
+fs::path MakeScratch() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+  std::replace(name.begin(), name.end(), '/', '-');
+  const fs::path dir = fs::temp_directory_path() / ("dk-e2e-" + std::to_string(::getpid()) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The pictures of a headless run of `script`, in order.
+std::vector<RgbaImage> HeadlessFrames(const fs::path& scratch, const std::string& script, int max_frames) {
+  const fs::path dir = scratch / "headless";
+  fs::create_directories(dir);
+  std::ofstream(dir / "script.txt") << script;
+  std::vector<std::string> argv = {DROSKELM_BINARY,       "--headless", "--data",        DROSKELM_DATA_DIR, "--seed",
+                                   kSeed,                 "--script",   (dir / "script.txt").string(),
+                                   "--dump-frames",       (dir / "frames").string()};
+  if (max_frames > 0) {
+    argv.push_back("--max-frames");
+    argv.push_back(std::to_string(max_frames));
+  }
+  const ToolResult r = RunTool(argv, Environment({"DISPLAY"}, {}), scratch);
+  if (r.Code != 0) throw std::runtime_error("the headless run failed: " + r.Err);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir / "frames")) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<RgbaImage> frames;
+  for (const auto& f : files) frames.push_back(ReadPng(f));
+  return frames;
+}
+
+struct Comparison {
+  int WrongPixels = 0;  // of the 64000
+  int WrongBars = 0;    // samples of the black bars that are not black
+  ScreenRect Box;
+};
+
+// Samples the middle of every game pixel's patch inside the letterbox and
+// compares its colour with the frame's; nearest-neighbour scaling must give
+// the exact palette colour there.
+Comparison Compare(const RgbaImage& grab, const RgbaImage& frame, bool integer) {
+  Comparison c;
+  c.Box = Letterbox(grab.Width, grab.Height, integer);
+  auto px = [](const RgbaImage& im, int x, int y) {
+    return &im.Pixels[(static_cast<std::size_t>(y) * im.Width + x) * 4];
+  };
+  const ScreenRect& b = c.Box;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int ox = b.X + (2 * x + 1) * b.W / 640;
+      const int oy = b.Y + (2 * y + 1) * b.H / 400;
+      if (ox < 0 || oy < 0 || ox >= grab.Width || oy >= grab.Height) {
+        ++c.WrongPixels;
+        continue;
+      }
+      if (!std::equal(px(grab, ox, oy), px(grab, ox, oy) + 3, px(frame, x, y))) ++c.WrongPixels;
+    }
+  }
+  auto black = [&](int x, int y) {
+    const std::uint8_t* p = px(grab, x, y);
+    if (p[0] != 0 || p[1] != 0 || p[2] != 0) ++c.WrongBars;
+  };
+  for (int i = 0; i < 16; ++i) {
+    if (b.X > 0) {
+      const int y = i * (grab.Height - 1) / 15;
+      black(b.X / 2, y);
+      black(b.X + b.W + (grab.Width - b.X - b.W) / 2, y);
+    }
+    if (b.Y > 0) {
+      const int x = i * (grab.Width - 1) / 15;
+      black(x, b.Y / 2);
+      black(x, b.Y + b.H + (grab.Height - b.Y - b.H) / 2);
+    }
+  }
+  return c;
+}
+
+std::string Field(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const auto at = line.find(key);
+  if (at == std::string::npos) return {};
+  auto from = at + key.size();
+  if (line[from] == '"') ++from;
+  const auto to = line.find_first_of("\",}", from);
+  return line.substr(from, to - from);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      ASSERT_TRUE(FindProgram(tool).has_value())
+          << tool << " is not installed: the window test needs it (scripts/install-deps installs xvfb, xdotool, "
+          << "x11-apps, imagemagick and openbox)";
+    }
+    scratch_ = MakeScratch();
+    // Xvfb picks a free display number itself and writes it to the pipe.
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ::fcntl(fds[1], F_SETFD, 0);
+    xvfb_ = std::make_unique<Process>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp", "-noreset"},
+        Environment({}, {}), scratch_ / "xvfb.out", scratch_ / "xvfb.err");
+    ::close(fds[1]);
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    const auto until = Clock::now() + kLong;
+    while (Clock::now() < until && number.find('\n') == std::string::npos) {
+      if (::poll(&pfd, 1, 100) > 0) {
+        char buf[16];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    ::close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << Slurp(scratch_ / "xvfb.err");
+    display_ = ":" + number.substr(0, number.find('\n'));
+  }
+
+  void TearDown() override {
+    game_.reset();
+    wm_.reset();
+    if (xvfb_) xvfb_->Stop();
+    if (!HasFailure() && !scratch_.empty()) {
+      fs::remove_all(scratch_);
+    } else if (!scratch_.empty()) {
+      std::cerr << "the grabs and logs of this test are in " << scratch_ << "\n";
+    }
+  }
+
+  // In a sanitizer build LeakSanitizer would report what D-Bus and the X
+  // libraries that SDL loads and unloads keep for themselves; the game's own
+  // memory is checked by the headless tests, and ASan and UBSan stay on here.
+  std::vector<std::string> Env() const {
+    return Environment({"WAYLAND_DISPLAY", "SDL_RENDER_DRIVER"},
+                       {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "XDG_DATA_HOME=" + (scratch_ / "xdg").string(),
+                        "LSAN_OPTIONS=detect_leaks=0"});
+  }
+
+  void StartWindowManager() {
+    ASSERT_TRUE(FindProgram("openbox").has_value())
+        << "openbox is not installed: the fullscreen test needs a window manager (scripts/install-deps installs it)";
+    wm_ = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, Env(), scratch_ / "wm.out",
+                                    scratch_ / "wm.err");
+    ASSERT_TRUE(WaitFor([&] { return WindowManagerRunning(display_); }, kLong))
+        << "openbox did not start: " << Slurp(scratch_ / "wm.err");
+  }
+
+  void StartGame(std::vector<std::string> args) {
+    std::vector<std::string> argv = {DROSKELM_BINARY, "--data", DROSKELM_DATA_DIR, "--seed", kSeed,
+                                     "--trace",       (scratch_ / "trace.jsonl").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    game_ = std::make_unique<Process>(argv, Env(), scratch_ / "game.out", scratch_ / "game.err");
+  }
+
+  // The game's window, once it is on the screen.
+  std::string WaitForWindow() {
+    const ToolResult r = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^droskelm [0-9]"}, Env(),
+                                 scratch_, kLong);
+    if (r.Code != 0 || r.Out.empty()) throw std::runtime_error("no game window: " + Slurp(scratch_ / "game.err"));
+    return r.Out.substr(0, r.Out.find('\n'));
+  }
+
+  void Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ToolResult r = RunTool(argv, Env(), scratch_, kLong);
+    if (r.Code != 0) throw std::runtime_error("xdotool " + args.at(0) + " failed: " + r.Err);
+  }
+
+  // Gives the window the keyboard focus and presses `keys` there.
+  void Keys(const std::string& window, const std::vector<std::string>& keys) {
+    Xdotool({"windowfocus", "--sync", window});
+    std::vector<std::string> args = {"key"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Xdotool(args);
+  }
+
+  RgbaImage Grab(const std::string& window) {
+    RgbaImage image = GrabWindow(display_, std::stoul(window));
+    if (image.Width == 0) throw std::runtime_error("the window " + window + " is not on the screen");
+    return image;
+  }
+
+  // Grabs the window until it shows `frame` (at the size `w` x `h` when
+  // given); fails with the numbers of the last grab, which is kept.
+  void ExpectPicture(const std::string& window, const RgbaImage& frame, bool integer, const std::string& what,
+                     int w = 0, int h = 0) {
+    RgbaImage last;
+    Comparison c;
+    const bool ok = WaitFor(
+        [&] {
+          last = GrabWindow(display_, std::stoul(window));
+          if (last.Width == 0) return false;
+          if (w != 0 && (last.Width != w || last.Height != h)) return false;
+          c = Compare(last, frame, integer);
+          return c.WrongPixels == 0 && c.WrongBars == 0;
+        },
+        kLong);
+    if (!ok) {
+      const fs::path kept = scratch_ / ("mismatch-" + what + ".png");
+      if (last.Width > 0) WriteRgbaPng(kept, last);
+      ADD_FAILURE() << what << ": the window (" << last.Width << "x" << last.Height << ", picture at " << c.Box.X
+                    << "," << c.Box.Y << " " << c.Box.W << "x" << c.Box.H << ") differs from the harness frame in "
+                    << c.WrongPixels << " pixels and " << c.WrongBars << " bar samples; grab kept as " << kept;
+    }
+  }
+
+  std::vector<std::string> Trace() const {
+    std::vector<std::string> lines;
+    std::stringstream text(Slurp(scratch_ / "trace.jsonl"));
+    std::string line;
+    while (std::getline(text, line)) {
+      if (!line.empty() && line.back() == '}') lines.push_back(line);
+    }
+    return lines;
+  }
+  bool TraceReached(const std::string& screen) const {
+    const auto lines = Trace();
+    return !lines.empty() && Field(lines.back(), "Screen") == screen;
+  }
+
+  void ExpectCleanExit() {
+    const auto code = game_->Wait(kLong);
+    ASSERT_TRUE(code.has_value()) << "the game did not end";
+    EXPECT_EQ(*code, 0) << Slurp(scratch_ / "game.err");
+    EXPECT_EQ(Slurp(scratch_ / "game.err"), "");
+  }
+
+  fs::path scratch_;
+  std::string display_;
+  std::unique_ptr<Process> xvfb_, wm_, game_;
+};
+
+struct TitleCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  bool Integer;
+  bool WindowManager;
+  int W, H;  // the window's size
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.Name; }
+
+class TitleTest : public WindowTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(TitleTest, ShowsTheHarnessPictureAtFourThree) {
+  const TitleCase& c = GetParam();
+  if (c.WindowManager) {
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  }
+  const RgbaImage title = HeadlessFrames(scratch_, "0 key x\n", 1).at(0);
+  StartGame(c.Args);
+  const std::string window = WaitForWindow();
+  ExpectPicture(window, title, c.Integer, "title", c.W, c.H);
+
+  if (c.Integer) {
+    // A larger window keeps the largest whole multiple, centred.
+    Xdotool({"windowmove", "--sync", window, "0", "0"});
+    Xdotool({"windowsize", "--sync", window, "1000", "700"});
+    ExpectPicture(window, title, true, "resized", 1000, 700);
+    EXPECT_EQ(Letterbox(1000, 700, true), (ScreenRect{180, 110, 640, 480}));
+  }
+  if (c.WindowManager) {
+    // Alt+Enter leaves desktop fullscreen for the window and comes back.
+    Keys(window, {"alt+Return"});
+    ExpectPicture(window, title, c.Integer, "windowed", 960, 720);
+    Keys(window, {"alt+Return"});
+    ExpectPicture(window, title, c.Integer, "fullscreen again", 1280, 1024);
+  }
+  SendWindowClose(display_, std::stoul(window));
+  ExpectCleanExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, TitleTest,
+                         ::testing::Values(TitleCase{"DefaultWindow", {}, false, false, 960, 720},
+                                           TitleCase{"IntegerScale", {"--scale", "2", "--integer-scale"}, true, false,
+                                                     640, 480},
+                                           TitleCase{"Fullscreen", {"--fullscreen"}, false, true, 1280, 1024}),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+TEST_F(WindowTest, KeysAndMouseDriveTheGameToTheCreditsAndAnExit) {
+  // For the title and the credits, pictures that do not depend on time, a
+  // headless script gives the same input.
+  const auto frames = HeadlessFrames(scratch_, "0 key x\n1 key esc\n", 0);
+  ASSERT_GE(frames.size(), 3u);  // title, a frame of play, credits
+  StartGame({"--dump-frames", (scratch_ / "frames").string(), "--record", (scratch_ / "window.demo").string()});
+  const std::string window = WaitForWindow();
+  ExpectPicture(window, frames.front(), false, "title");
+
+  Keys(window, {"x"});
+  ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong)) << "the title did not take the key";
+
+  // The first picture of play that the window run flipped is the harness's
+  // for the same input, all but the frame-rate figure, which measures the
+  // real time spent on the title screen.
+  const RgbaImage first_play = ReadPng(scratch_ / "frames" / "frame-000002.png");
+  int differ = 0, outside_figure = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 320 + x) * 4;
+      if (std::equal(&first_play.Pixels[at], &first_play.Pixels[at] + 3, &frames[1].Pixels[at])) continue;
+      ++differ;
+      const bool in_figure = x >= 30 && x < 54 && y >= 5 && y < 10;
+      if (!in_figure) ++outside_figure;
+    }
+  }
+  EXPECT_EQ(outside_figure, 0) << differ << " pixels differ in all";
+
+  // Horizontal motion turns the player by 2 pi / 2500 a unit.
+  const Real before = std::strtold(Field(Trace().back(), "PlayerAngle").c_str(), nullptr);
+  Xdotool({"mousemove_relative", "--", "125", "0"});
+  const Real want = before + 125.0L / 2500.0L * kTwoPi;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const Real now = std::strtold(Field(Trace().back(), "PlayerAngle").c_str(), nullptr);
+        return std::fabs(static_cast<double>(now - want)) < 1e-9;
+      },
+      kLong))
+      << "the angle went from " << static_cast<double>(before) << " to " << Field(Trace().back(), "PlayerAngle")
+      << ", not to " << static_cast<double>(want);
+
+  // A picture of play: the window shows one of the pictures the game flipped.
+  const RgbaImage grab = Grab(window);
+  std::vector<fs::path> dumped;
+  for (const auto& e : fs::directory_iterator(scratch_ / "frames")) dumped.push_back(e.path());
+  std::sort(dumped.rbegin(), dumped.rend());
+  fs::path shown;
+  for (std::size_t i = 0; i < dumped.size() && i < 600 && shown.empty(); ++i) {
+    RgbaImage frame;
+    try {
+      frame = ReadPng(dumped[i]);
+    } catch (const std::runtime_error&) {
+      continue;  // still being written: a picture not yet on the screen
+    }
+    const Comparison c = Compare(grab, frame, false);
+    if (c.WrongPixels == 0 && c.WrongBars == 0) shown = dumped[i].filename();
+  }
+  EXPECT_FALSE(shown.empty()) << "the window shows none of the last pictures the game flipped";
+
+  Keys(window, {"Escape"});
+  ExpectPicture(window, frames.back(), false, "credits");
+  Keys(window, {"space"});  // a key ends the credits at once
+  ExpectCleanExit();
+  EXPECT_EQ(Field(Trace().back(), "Screen"), "credits");
+
+  // The headless harness, given the same input (the demo recorded in the
+  // window), draws the very picture that was grabbed in play.
+  const ToolResult replay = RunTool({DROSKELM_BINARY, "--timedemo", (scratch_ / "window.demo").string(), "--data",
+                                     DROSKELM_DATA_DIR, "--dump-frames", (scratch_ / "replay").string()},
+                                    Environment({"DISPLAY"}, {}), scratch_, kLong);
+  ASSERT_EQ(replay.Code, 0) << replay.Err;
+  if (!shown.empty()) {
+    const Comparison c = Compare(grab, ReadPng(scratch_ / "replay" / shown), false);
+    EXPECT_EQ(c.WrongPixels, 0) << shown;
+  }
+}
+
+class CloseTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseTest, ClosingTheWindowEndsTheGameWithZero) {
+  const bool in_play = GetParam();
+  const RgbaImage title = HeadlessFrames(scratch_, "0 key x\n", 1).at(0);
+  StartGame({});
+  const std::string window = WaitForWindow();
+  ExpectPicture(window, title, false, "title");
+  if (in_play) {
+    Keys(window, {"x"});
+    ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong));
+  }
+  SendWindowClose(display_, std::stoul(window));
+  ExpectCleanExit();
+  EXPECT_EQ(Field(Trace().back(), "Screen"), in_play ? "play" : "title");
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, CloseTest, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "DuringPlay" : "OnTheTitle"); });
+
+class ScreenshotTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScreenshotTest, F12SavesThePictureAndTheGameNeverSeesIt) {
+  const bool raw = GetParam();
+  const RgbaImage title = HeadlessFrames(scratch_, "0 key x\n", 1).at(0);
+  StartGame(raw ? std::vector<std::string>{"--raw-screenshots"} : std::vector<std::string>{});
+  const std::string window = WaitForWindow();
+  ExpectPicture(window, title, false, "title");
+
+  const std::string said = "droskelm: screenshot saved as ";
+  auto saved = [&] {
+    std::vector<fs::path> paths;
+    std::stringstream out(Slurp(scratch_ / "game.out"));
+    std::string line;
+    while (std::getline(out, line)) {
+      if (line.rfind(said, 0) == 0) paths.emplace_back(line.substr(said.size()));
+    }
+    return paths;
+  };
+  Keys(window, {"F12"});
+  ASSERT_TRUE(WaitFor([&] { return saved().size() == 1; }, kLong)) << Slurp(scratch_ / "game.err");
+  Keys(window, {"F12"});
+  ASSERT_TRUE(WaitFor([&] { return saved().size() == 2; }, kLong)) << Slurp(scratch_ / "game.err");
+  // Had F12 reached the game, the title would have ended.
+  EXPECT_EQ(Trace().size(), 1u);
+  EXPECT_TRUE(TraceReached("title"));
+
+  const auto paths = saved();
+  EXPECT_NE(paths[0], paths[1]);
+  for (const auto& path : paths) {
+    EXPECT_EQ(path.parent_path(), scratch_ / "xdg" / "droskelm" / "screenshots");
+    const RgbaImage shot = ReadPng(path);
+    const int sx = raw ? 1 : 5, sy = raw ? 1 : 6;
+    ASSERT_EQ(shot.Width, 320 * sx);
+    ASSERT_EQ(shot.Height, 200 * sy);
+    int wrong = 0;
+    for (int y = 0; y < shot.Height; ++y) {
+      for (int x = 0; x < shot.Width; ++x) {
+        const auto* a = &shot.Pixels[(static_cast<std::size_t>(y) * shot.Width + x) * 4];
+        const auto* b = &title.Pixels[(static_cast<std::size_t>(y / sy) * 320 + x / sx) * 4];
+        if (!std::equal(a, a + 3, b)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << path;
+  }
+  SendWindowClose(display_, std::stoul(window));
+  ExpectCleanExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ScreenshotTest, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "Raw" : "AspectCorrect"); });
+
+// Without a display the game says so in one line and points to the ways of
+// running it without one; file errors still come first.
+TEST(NoDisplay, OneLinePointingToHeadlessAndTimedemo) {
+  const fs::path scratch = MakeScratch();
+  const auto env = Environment({"DISPLAY", "WAYLAND_DISPLAY"}, {"SDL_VIDEODRIVER=x11"});
+  const ToolResult r = RunTool({DROSKELM_BINARY, "--data", DROSKELM_DATA_DIR}, env, scratch);
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  EXPECT_EQ(r.Err.rfind("droskelm: no display", 0), 0u) << r.Err;
+  EXPECT_NE(r.Err.find("--headless"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("--timedemo"), std::string::npos) << r.Err;
+
+  const ToolResult missing = RunTool({DROSKELM_BINARY, "--data", (scratch / "nothing").string()}, env, scratch);
+  EXPECT_EQ(missing.Code, 1);
+  EXPECT_EQ(missing.Err.find("display"), std::string::npos) << missing.Err;
+  EXPECT_NE(missing.Err.find("nothing"), std::string::npos) << missing.Err;
+  fs::remove_all(scratch);
+}
+
+}  // namespace
+}  // namespace dk::e2e
+
+// ---- Xlib, out of the way of the test macros ----
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace dk::e2e {
+
+namespace {
+// A window that has just gone away is an answer here, not a reason for
+// Xlib's default handler to end the test program.
+::Display* OpenDisplay(const std::string& display) {
+  static const auto previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  (void)previous;
+  return XOpenDisplay(display.c_str());
+}
+}  // namespace
+
+// What a window manager sends when the player clicks the close button.
+void SendWindowClose(const std::string& display, unsigned long window) {
+  ::Display* d = OpenDisplay(display);
+  if (d == nullptr) throw std::runtime_error("cannot open display " + display);
+  XEvent ev;
+  std::memset(&ev, 0, sizeof ev);
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &ev);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
+bool WindowManagerRunning(const std::string& display) {
+  ::Display* d = OpenDisplay(display);
+  if (d == nullptr) return false;
+  bool running = false;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, XDefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+      running = count == 1;
+      XFree(data);
+    }
+  }
+  XCloseDisplay(d);
+  return running;
+}
+
+RgbaImage GrabWindow(const std::string& display, unsigned long window) {
+  ::Display* d = OpenDisplay(display);
+  if (d == nullptr) throw std::runtime_error("cannot open display " + display);
+  RgbaImage out;
+  XWindowAttributes a;
+  ::Window root = XDefaultRootWindow(d), child = 0;
+  int x = 0, y = 0;
+  if (XGetWindowAttributes(d, window, &a) != 0 && a.map_state == IsViewable &&
+      XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child) != 0) {
+    // The part of the window on the screen, read from the screen itself.
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + a.width, XDisplayWidth(d, XDefaultScreen(d)));
+    const int y1 = std::min(y + a.height, XDisplayHeight(d, XDefaultScreen(d)));
+    if (x1 > x0 && y1 > y0) {
+      if (XImage* im = XGetImage(d, root, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
+                                 XAllPlanes(), ZPixmap)) {
+        auto shift = [](unsigned long mask) {
+          int n = 0;
+          while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++n;
+          }
+          return n;
+        };
+        const int rs = shift(im->red_mask), gs = shift(im->green_mask), bs = shift(im->blue_mask);
+        out.Width = x1 - x0;
+        out.Height = y1 - y0;
+        out.Pixels.resize(static_cast<std::size_t>(out.Width) * out.Height * 4);
+        for (int j = 0; j < out.Height; ++j) {
+          for (int i = 0; i < out.Width; ++i) {
+            const unsigned long p = XGetPixel(im, i, j);
+            std::uint8_t* q = &out.Pixels[(static_cast<std::size_t>(j) * out.Width + i) * 4];
+            q[0] = static_cast<std::uint8_t>((p & im->red_mask) >> rs);
+            q[1] = static_cast<std::uint8_t>((p & im->green_mask) >> gs);
+            q[2] = static_cast<std::uint8_t>((p & im->blue_mask) >> bs);
+            q[3] = 255;
+          }
+        }
+        XDestroyImage(im);
+      }
+    }
+  }
+  XCloseDisplay(d);
+  return out;
+}
+
+}  // namespace dk::e2e

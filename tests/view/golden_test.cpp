@@ -1,0 +1,150 @@
+// Whole pictures of small fixture worlds, compared with the PNGs under
+// tests/golden/view. Regenerate with DROSKELM_UPDATE_GOLDEN=1 (docs/GOLDEN.md)
+// and look at every picture that changed before committing it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "view/backdrop.h"
+#include "view/render_view.h"
+#include "view/sprite_list.h"
+#include "view_fixture.h"
+
+namespace dk {
+namespace {
+
+constexpr Real kThreeHalfPi = 3.0L * kPi / 2.0L;
+
+// A closed room with four pillars around (14, 14), a wall along X = 24 and
+// one along Y = 24, and two solid walls (values above the texture slots).
+void Gallery(World& w) {
+  test::BoxMap(w);
+  test::GalleryTextures(w);
+  test::SetCell(w, 12, 12, 2);
+  test::SetCell(w, 12, 16, 3);
+  test::SetCell(w, 16, 12, 4);
+  test::SetCell(w, 16, 16, 5);
+  for (std::int32_t y = 8; y <= 20; ++y) test::SetCell(w, 24, y, static_cast<std::uint8_t>(y < 14 ? 6 : 8));
+  for (std::int32_t x = 8; x <= 20; ++x) test::SetCell(w, x, 24, static_cast<std::uint8_t>(x < 14 ? 7 : 9));
+  test::SetCell(w, 10, 20, 18);
+  test::SetCell(w, 20, 10, 40);
+  test::SetCell(w, 20, 11, 15);
+}
+
+void Pose(World& w, Real x, Real y, Real angle) {
+  w.PlayerX = x;
+  w.PlayerY = y;
+  w.PlayerAngle = angle;
+}
+
+// The open middle of the closed box, looking +X, with an empty sprite list.
+void Open(World& w) {
+  test::BoxMap(w);
+  test::GalleryTextures(w);
+  Pose(w, 30.5L, 30.5L, 0.0L);
+  w.SpriteCount = 0;
+}
+
+// Lists a sprite at a bearing (degrees, right positive) and distance from the player.
+void Near(World& w, Real degrees, Real distance, std::int32_t id, Real size, Real lift) {
+  const Real a = w.PlayerAngle + degrees * kPi / 180.0L;
+  AddSprite(w, id, w.PlayerX + distance * std::cos(a), w.PlayerY + distance * std::sin(a), size, lift);
+}
+
+struct Scene {
+  const char* name;
+  std::function<void(World&)> setup;
+};
+
+const Scene kScenes[] = {
+    {"cell_corner", [](World& w) { Gallery(w); Pose(w, 8.0L, 8.0L, 0.7L); }},
+    {"lattice_line", [](World& w) { Gallery(w); Pose(w, 8.5L, 10.25L, kPi / 3.0L); }},
+    {"axis_0", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, 0.0L); }},
+    {"axis_half_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kHalfPi); }},
+    {"axis_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kPi); }},
+    {"axis_three_half_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kThreeHalfPi); }},
+    {"near_two_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kTwoPi - 0.00005L); }},
+    {"solid_walls", [](World& w) { Gallery(w); Pose(w, 15.5L, 17.5L, 2.6L); }},
+    {"open_edge",
+     [](World& w) {
+       // Gaps in the border at X = 0 and X = 63: looking -X the rays leave the
+       // grid and come back in from the far side to the pillars at X = 56.
+       test::BoxMap(w);
+       test::GalleryTextures(w);
+       for (std::int32_t y = 26; y <= 37; ++y) {
+         test::SetCell(w, 0, y, 0);
+         test::SetCell(w, 63, y, 0);
+       }
+       test::SetCell(w, 56, 28, 7);
+       test::SetCell(w, 56, 31, 18);
+       test::SetCell(w, 56, 35, 9);
+       Pose(w, 3.5L, 31.5L, kPi + 0.05L);
+     }},
+    {"open_edge_high",
+     [](World& w) {
+       // The same gaps, looking +X: the rays cross X = 64 and meet the
+       // pillars at X = 6 as if the grid went on.
+       test::BoxMap(w);
+       test::GalleryTextures(w);
+       for (std::int32_t y = 26; y <= 37; ++y) {
+         test::SetCell(w, 0, y, 0);
+         test::SetCell(w, 63, y, 0);
+       }
+       test::SetCell(w, 6, 28, 7);
+       test::SetCell(w, 6, 31, 18);
+       test::SetCell(w, 6, 35, 9);
+       Pose(w, 60.5L, 31.5L, 0.05L);
+     }},
+    {"sprites_and_walls",
+     [](World& w) {
+       Gallery(w);
+       Pose(w, 5.5L, 14.0L, 0.0L);
+       for (std::int32_t i = 1; i <= kItemCount; ++i) w.Items[i].Kind = 2;
+       w.Monsters[1] = Monster{1, 9.0L, 14.3L, 0, 0, 0, 20};   // in front of everything
+       w.Monsters[2] = Monster{2, 13.0L, 12.9L, 0, 0, 0, 20};  // half behind pillar (12, 12)
+       w.Monsters[3] = Monster{2, 20.0L, 13.3L, 0, 0, 7, 20};  // burning, far between pillars
+       w.Items[1] = Item{0, 7.5L, 13.2L};                      // aid, near
+       w.Items[2] = Item{1, 8.5L, 13.4L};                      // charge, behind the aid
+       w.Bottles[1] = Bottle{14.0L, 16.5L, true};              // hidden by pillar (12, 16)
+       w.Bottles[2] = Bottle{11.0L, 15.2L, true};
+       w.Fireballs[1] = Fireball{7.0L, 14.6L, 0.2L, 0.0L, true};
+       BuildSpriteList(w);
+     }},
+    {"sprites_at_the_sides",
+     [](World& w) {
+       Open(w);
+       Near(w, -44.0L, 3.0L, 12, 96.0L, -30.0L);  // cut by the left edge
+       Near(w, 44.0L, 3.0L, 14, 96.0L, -30.0L);   // cut by the right edge
+       Near(w, 49.0L, 2.0L, 10, 96.0L, -30.0L);   // centre beyond the right edge
+       Near(w, 0.0L, 6.0L, 0, 48.0L, -50.0L);     // no such texture: solid grey
+       Near(w, -20.0L, 0.15L, 13, 48.0L, -30.0L);  // close: runs off the bottom
+     }},
+    {"sprites_far_aside",
+     [](World& w) {
+       // Two big sprites one unit away: the one 70 degrees left has its
+       // centre 440 columns left of the middle and is drawn; the one 60
+       // degrees right has its centre beyond column 400 and is dropped,
+       // though its image would cover the right of the screen.
+       Open(w);
+       Near(w, -70.0L, 0.8L, 8, 400.0L, 0.0L);
+       Near(w, 60.0L, 0.8L, 9, 400.0L, 0.0L);
+     }},
+};
+
+class GoldenView : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(GoldenView, MatchesThePicture) {
+  auto w = test::NewWorld();
+  GetParam().setup(*w);
+  DrawBackdrop(*w);
+  RenderView(*w);
+  test::ExpectMatchesGolden(*w, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GoldenView, ::testing::ValuesIn(kScenes),
+                         [](const ::testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
+
+}  // namespace
+}  // namespace dk

@@ -1,0 +1,150 @@
+#include "view/overhead_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "support/golden.h"
+#include "world/data_files.h"
+#include "world/map.h"
+
+namespace dk {
+namespace {
+
+constexpr std::uint8_t kUnder = 7;  // what the 3D view left
+constexpr std::uint8_t kWall = 54;
+constexpr std::uint8_t kMarker = 254;
+
+std::uint8_t Pixel(const World& w, int x, int y) {
+  return w.BackBuffer[static_cast<std::size_t>(y * kScreenWidth + x)];
+}
+
+bool IsMarker(int x, int y) {
+  return (x == 160 && y >= 98 && y <= 102) || (y == 99 && (x == 159 || x == 161)) ||
+         (y == 100 && (x == 158 || x == 162));
+}
+
+TEST(OverheadMap, ArrowPointsUpAtTheCentre) {
+  auto w = std::make_unique<World>();
+  w->PlayerX = 32.5L;
+  w->PlayerY = 32.5L;
+  w->BackBuffer.fill(kUnder);
+  DrawOverheadMap(*w);
+  const char* rows[] = {"..#..", ".###.", "#.#.#", "..#..", "..#.."};
+  for (int j = 0; j < 5; ++j) {
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(Pixel(*w, 158 + i, 98 + j), rows[j][i] == '#' ? kMarker : kUnder) << 158 + i << ", " << 98 + j;
+    }
+  }
+  // An empty maze paints nothing else.
+  int changed = 0;
+  for (std::uint8_t p : w->BackBuffer) changed += p != kUnder;
+  EXPECT_EQ(changed, 9);
+}
+
+struct OrientationCase {
+  Real Angle;
+  std::int32_t WallX, WallY;  // one wall cell near the player at (32.5, 32.5)
+  double Up, Right;           // where it must show, in cells from the centre
+};
+
+TEST(OverheadMap, TurnsWithTheView) {
+  // Facing +X (angle 0) up is +X and right is +Y; facing +Y (pi/2) up is +Y
+  // and right is -X: right is always where D walks.
+  const OrientationCase cases[] = {
+      {0, 36, 32, 3.5, 0},       {0, 32, 36, 0, 3.5},       {0, 28, 32, -4.5, 0},
+      {kHalfPi, 32, 36, 3.5, 0}, {kHalfPi, 28, 32, 0, 4.5}, {kHalfPi, 36, 32, 0, -3.5},
+      {kPi, 28, 32, 4.5, 0},
+  };
+  for (const auto& c : cases) {
+    auto w = std::make_unique<World>();
+    w->PlayerX = 32.5L;
+    w->PlayerY = 32.5L;
+    w->PlayerAngle = c.Angle;
+    w->MapGrid[static_cast<std::size_t>(CellIndex(c.WallX, c.WallY))] = 3;
+    w->BackBuffer.fill(kUnder);
+    DrawOverheadMap(*w);
+    double sum_up = 0, sum_right = 0;
+    int count = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (Pixel(*w, x, y) != kWall) continue;
+        sum_up += (100 - y) * 0.35;
+        sum_right += (x - 160) * 0.35;
+        ++count;
+      }
+    }
+    // A cell is 1 / 0.35 pixels wide: about 8 pixels of the same colour.
+    ASSERT_GE(count, 4) << "angle " << static_cast<double>(c.Angle) << ", wall " << c.WallX << "," << c.WallY;
+    EXPECT_NEAR(sum_up / count, c.Up, 0.5) << "angle " << static_cast<double>(c.Angle) << ", wall " << c.WallX
+                                           << "," << c.WallY;
+    EXPECT_NEAR(sum_right / count, c.Right, 0.5) << "angle " << static_cast<double>(c.Angle) << ", wall " << c.WallX
+                                                 << "," << c.WallY;
+  }
+}
+
+TEST(OverheadMap, PaintsOnlyWallCellsWithinTheMap) {
+  // A maze of nothing but walls, the player near its corner facing +X:
+  // screen row 100 + d shows X = 10.5 - 0.35 d and column 160 + d shows
+  // Y = 10.5 + 0.35 d. Points with -1 < X < 0 fall in the first row of cells,
+  // which is therefore two units wide; points from 64 on are off the map.
+  auto w = std::make_unique<World>();
+  w->MapGrid.fill(1);
+  w->PlayerX = 10.5L;
+  w->PlayerY = 10.5L;
+  w->PlayerAngle = 0;
+  w->BackBuffer.fill(kUnder);
+  DrawOverheadMap(*w);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (IsMarker(x, y)) continue;
+      const int dr = y - 100, dc = x - 160;
+      const bool inside = dr <= 32 && dc >= -32 && dc <= 152;  // X > -1, Y > -1, Y < 64
+      ASSERT_EQ(Pixel(*w, x, y), inside ? kWall : kUnder) << "pixel (" << x << ", " << y << ")";
+    }
+  }
+  // The last painted row, 132, lies at X = -0.7.
+  EXPECT_EQ(Pixel(*w, 200, 132), kWall);
+  EXPECT_EQ(Pixel(*w, 200, 133), kUnder);
+}
+
+TEST(OverheadMap, OpenCellsKeepTheViewUnderneath) {
+  auto w = std::make_unique<World>();
+  const std::string text = ReadWholeFile(std::filesystem::path(DROSKELM_DATA_DIR) / "Map.Txt");
+  LoadMapFromText(*w, text, "Map.Txt");
+  w->PlayerAngle = 1.0L;
+  for (std::size_t i = 0; i < w->BackBuffer.size(); ++i) w->BackBuffer[i] = static_cast<std::uint8_t>(100 + i % 7);
+  const auto before = w->BackBuffer;
+  DrawOverheadMap(*w);
+  const Real a1 = -0.35L * std::cos(w->PlayerAngle), b1 = -0.35L * std::sin(w->PlayerAngle);
+  const Real a2 = -0.35L * std::cos(w->PlayerAngle - kHalfPi), b2 = -0.35L * std::sin(w->PlayerAngle - kHalfPi);
+  int walls = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (IsMarker(x, y)) continue;
+      const Real wx = (y - 100) * a1 + (x - 160) * b1 + w->PlayerX;
+      const Real wy = (y - 100) * a2 + (x - 160) * b2 + w->PlayerY;
+      const bool on_map = wx > -1 && wx < 64 && wy > -1 && wy < 64;
+      const bool wall = on_map && w->MapGrid[static_cast<std::size_t>(CellIndex(Trunc(wx), Trunc(wy)))] != 0;
+      const std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
+      ASSERT_EQ(w->BackBuffer[i], wall ? kWall : before[i]) << "pixel (" << x << ", " << y << ")";
+      walls += wall;
+    }
+  }
+  EXPECT_GT(walls, 1000);
+}
+
+TEST(OverheadMap, GoldenPicture) {
+  // The shipped maze from the start position, facing the start's way.
+  auto w = std::make_unique<World>();
+  const std::string text = ReadWholeFile(std::filesystem::path(DROSKELM_DATA_DIR) / "Map.Txt");
+  LoadMapFromText(*w, text, "Map.Txt");
+  w->PlayerAngle = kPi;
+  w->BackBuffer.fill(192);
+  DrawOverheadMap(*w);
+  golden::ExpectMatches("play", "overhead_map", w->BackBuffer.data());
+}
+
+}  // namespace
+}  // namespace dk

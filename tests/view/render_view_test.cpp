@@ -1,0 +1,399 @@
+#include "view/render_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "view/backdrop.h"
+#include "view_fixture.h"
+
+namespace dk {
+namespace {
+
+using test::Pixel;
+
+constexpr Real kThreeHalfPi = 3.0L * kPi / 2.0L;
+
+// The walk of column 160 from (10.25, 20.25) looking along +X at a wall in
+// cell (11, 20), step by step as the lattice has it.
+TEST(RenderView, Column160WalkEndsOnTheWallAhead) {
+  auto w = test::NewWorld();
+  test::SetCell(*w, 11, 20, 3);
+  test::RowCodedTexture(*w, 3);
+  w->PlayerX = 10.25L;
+  w->PlayerY = 20.25L;
+  w->PlayerAngle = 0.0L;
+
+  RayState ray;
+  StartRay(*w, 160, ray);
+  EXPECT_EQ(ray.ColumnOffset, 0.0L);
+  EXPECT_EQ(ray.EyeX, 20.5L);
+  EXPECT_EQ(ray.EyeY, 40.5L);
+  EXPECT_EQ(ray.StepX, 1.0L);
+  EXPECT_EQ(ray.StepY, 1.0L);
+  EXPECT_EQ(ray.XPerY, 10000.0L);
+  EXPECT_EQ(ray.YPerX, 0.0L);
+  EXPECT_EQ(ray.XLineX, 21.0L);
+  EXPECT_EQ(ray.XLineY, 40.5L);
+  EXPECT_EQ(ray.YLineX, 5020.5L);
+  EXPECT_EQ(ray.YLineY, 41.0L);
+
+  struct Step {
+    Real cur_x, cur_y;
+    std::int32_t half_x, half_y;
+  };
+  const Step steps[] = {{21.0L, 40.5L, 20, 40}, {22.0L, 40.5L, 21, 40}, {23.0L, 40.5L, 22, 40}};
+  for (const Step& s : steps) {
+    AdvanceRay(ray);
+    EXPECT_EQ(ray.CurX, s.cur_x);
+    EXPECT_EQ(ray.CurY, s.cur_y);
+    const HalfCell half = HalfCellOf(ray);
+    EXPECT_EQ(half.X, s.half_x);
+    EXPECT_EQ(half.Y, s.half_y);
+  }
+  EXPECT_EQ(MapCoordOfHalf(22), 11);
+  EXPECT_EQ(MapCoordOfHalf(40), 20);
+
+  DrawBackdrop(*w);
+  const auto backdrop = w->BackBuffer;
+  ColumnState state;
+  const WallSlice slice = CastColumn(*w, 160, state);
+  ASSERT_TRUE(slice.Hit);
+  EXPECT_EQ(slice.Top, 3);
+  EXPECT_EQ(slice.Bottom, 196);
+  EXPECT_NEAR(static_cast<double>(slice.TopExact), 3.226, 0.001);
+  EXPECT_NEAR(static_cast<double>(slice.BottomExact), 196.774, 0.001);
+  EXPECT_EQ(slice.TopExact, 100.0L - 100.0L / (1.5L / 1.8L + 0.2L));
+  EXPECT_EQ(slice.TexColumn, 16);
+  EXPECT_EQ(slice.TextureId, 3);
+  EXPECT_NEAR(static_cast<double>(slice.Shade), 1.0465, 0.0001);
+  EXPECT_NEAR(static_cast<double>(w->ZBuffer[160]), 0.8333, 0.0001);
+  EXPECT_EQ(w->ZBuffer[160], 1.5L / 1.8L);
+  // The dark first stretch ended below the screen and the second is light:
+  // the floor of the column is untouched, and the floor edge is that of step 2.
+  EXPECT_NEAR(static_cast<double>(state.FloorEdge), 196.77, 0.01);
+  EXPECT_EQ(w->BackBuffer, backdrop);
+}
+
+TEST(RenderView, ColumnAnglesSpanNinetyDegreesOneColumnShortOnTheRight) {
+  EXPECT_NEAR(static_cast<double>(ColumnOffsetOf(0)), static_cast<double>(-kPi / 4.0L), 1e-15);
+  EXPECT_EQ(ColumnOffsetOf(160), 0.0L);
+  EXPECT_NEAR(static_cast<double>(ColumnOffsetOf(319)), 0.78226, 0.00001);
+  EXPECT_LT(ColumnOffsetOf(319), -ColumnOffsetOf(0));
+}
+
+TEST(RenderView, RayAngleIsBroughtIntoOneTurn) {
+  struct Case {
+    Real player_angle, ray_angle;
+  };
+  const Case cases[] = {
+      {-0.1L, -0.1L + kTwoPi}, {7.0L, 7.0L - kTwoPi}, {kTwoPi, kTwoPi}, {0.0L, 0.0L}, {-13.0L, -13.0L + kTwoPi + kTwoPi + kTwoPi},
+  };
+  for (const Case& c : cases) {
+    auto w = test::NewWorld();
+    w->PlayerAngle = c.player_angle;
+    RayState ray;
+    StartRay(*w, 160, ray);
+    EXPECT_EQ(ray.RayAngle, c.ray_angle) << static_cast<double>(c.player_angle);
+  }
+}
+
+TEST(RenderView, RaysNearTheAxesTakeFixedSlopes) {
+  struct Case {
+    Real angle;
+    Real step_x, step_y;
+    Real x_per_y, y_per_x;  // after InitCrossings; NaN: the tangent's
+  };
+  const Real tangent = std::nanl("");
+  const Case cases[] = {
+      {0.0L, 1, 1, 10000, 0},
+      {0.00009L, 1, 1, 10000, 0},
+      {kPi - 0.00009L, -1, 1, -10000, 0},
+      {kPi, -1, 1, -10000, 0},  // exactly pi steps +Y
+      {kPi + 0.00009L, -1, -1, -10000, 0},
+      {kHalfPi, 1, 1, 0, 10000},  // exactly pi/2 steps +X
+      {kHalfPi + 0.00009L, -1, 1, 0, 10000},
+      {kThreeHalfPi, 1, -1, 0, -10000},  // exactly 3pi/2 steps +X
+      {kThreeHalfPi - 0.00009L, -1, -1, 0, -10000},
+      {kTwoPi - 0.00009L, 1, -1, tangent, tangent},  // near 2pi: not caught
+      {kTwoPi, 1, -1, tangent, tangent},
+      {0.3L, 1, 1, tangent, tangent},
+      {2.0L, -1, 1, tangent, tangent},
+      {4.0L, -1, -1, tangent, tangent},
+      {5.0L, 1, -1, tangent, tangent},
+  };
+  for (const Case& c : cases) {
+    RayState ray;
+    ray.RayAngle = c.angle;
+    ray.CurX = ray.EyeX = 20.5L;
+    ray.CurY = ray.EyeY = 40.5L;
+    SetupRayDirection(ray);
+    InitCrossings(ray);
+    const double a = static_cast<double>(c.angle);
+    EXPECT_EQ(ray.StepX, c.step_x) << a;
+    EXPECT_EQ(ray.StepY, c.step_y) << a;
+    EXPECT_EQ(ray.StepXPositive, c.step_x > 0) << a;
+    EXPECT_EQ(ray.StepYNegative, c.step_y < 0) << a;
+    if (std::isnan(c.x_per_y)) {
+      const Real y_per_x = std::sin(c.angle) / std::cos(c.angle);
+      EXPECT_EQ(ray.YPerX, std::fabs(y_per_x) * c.step_y) << a;
+      EXPECT_EQ(ray.XPerY, std::fabs(1.0L / y_per_x) * c.step_x) << a;
+    } else {
+      EXPECT_EQ(ray.XPerY, c.x_per_y) << a;
+      EXPECT_EQ(ray.YPerX, c.y_per_x) << a;
+    }
+  }
+  // Just below 2pi the tangent is tiny and the X travel per Y enormous.
+  RayState ray;
+  ray.RayAngle = kTwoPi - 0.00009L;
+  SetupRayDirection(ray);
+  EXPECT_GT(std::fabs(ray.XPerY), 10000.0L);
+}
+
+TEST(RenderView, FirstGridLineIsTheSmallestWholeNumberBetweenTheEnds) {
+  struct Case {
+    Real from, to, line;
+  };
+  const Case cases[] = {
+      {20.5L, 21.5L, 21}, {20.5L, 19.5L, 20}, {21.0L, 22.0L, 21}, {21.0L, 20.0L, 20},
+      {-0.5L, 0.5L, 0},   {-0.5L, -1.5L, -1}, {0.0L, -1.0L, -1},  {127.999L, 128.999L, 128},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstGridLine(c.from, c.to), c.line) << static_cast<double>(c.from) << " to " << static_cast<double>(c.to);
+  }
+}
+
+TEST(RenderView, EyeOnALatticeLineTakesAFirstStepOfNoLength) {
+  // Stepping up from a whole eye coordinate, the first crossing is the eye
+  // itself: the half cell ahead is examined for an empty stretch, then again.
+  RayState ray;
+  auto w = test::NewWorld();
+  w->PlayerX = 10.5L;
+  w->PlayerY = 20.25L;
+  w->PlayerAngle = 0.0L;
+  StartRay(*w, 160, ray);
+  AdvanceRay(ray);
+  EXPECT_EQ(ray.CurX, ray.EyeX);
+  EXPECT_EQ(ray.CurY, ray.EyeY);
+  EXPECT_EQ(HalfCellOf(ray).X, 21);
+  AdvanceRay(ray);
+  EXPECT_EQ(ray.CurX, 22.0L);
+  EXPECT_EQ(HalfCellOf(ray).X, 21);
+
+  // Stepping down, the first crossing is the next line down.
+  w->PlayerAngle = kPi;
+  StartRay(*w, 160, ray);
+  AdvanceRay(ray);
+  EXPECT_EQ(ray.CurX, 20.0L);
+  EXPECT_EQ(HalfCellOf(ray).X, 20);
+}
+
+TEST(RenderView, EyeOnAWallFaceSeesTheWallAtTheLeastDepth) {
+  // The zero-length first step from an eye on the face of the wall ahead
+  // already lies in the wall: depth 0.0001, a slice 999.5 rows high.
+  auto w = test::NewWorld();
+  test::SetCell(*w, 11, 20, 2);
+  test::RowCodedTexture(*w, 2);
+  w->PlayerX = 11.0L;
+  w->PlayerY = 20.25L;
+  w->PlayerAngle = 0.0L;
+  ColumnState state;
+  const WallSlice slice = CastColumn(*w, 160, state);
+  ASSERT_TRUE(slice.Hit);
+  EXPECT_EQ(w->ZBuffer[160], 0.0001L);
+  EXPECT_EQ(state.FloorEdge, 200.0L);
+  EXPECT_EQ(slice.TopExact, 100.0L - 100.0L / (0.0001L + 0.2L));
+  EXPECT_EQ(slice.Top, -399);
+  EXPECT_EQ(slice.Bottom, 599);
+  DrawBackdrop(*w);
+  DrawWalls(*w);
+  for (std::int32_t row = 0; row < kScreenHeight; ++row) EXPECT_GE(Pixel(*w, 160, row), 192) << row;
+}
+
+TEST(RenderView, RayThroughALatticeCornerExaminesTheCornersHalfCell) {
+  // Through a corner the line of constant Y is taken first, then the line
+  // of constant X at the same point: a stretch of no length whose half cell
+  // has the corner as its lowest point, whichever way the ray goes.
+  struct Case {
+    Real eye_x, eye_y, step;
+  };
+  const Case cases[] = {{20.5L, 40.5L, 1.0L}, {21.5L, 41.5L, -1.0L}};
+  for (const Case& c : cases) {
+    RayState ray;
+    ray.EyeX = ray.CurX = c.eye_x;
+    ray.EyeY = ray.CurY = c.eye_y;
+    ray.StepX = ray.StepY = c.step;
+    ray.XPerY = ray.YPerX = c.step;
+    InitCrossings(ray);
+    AdvanceRay(ray);
+    EXPECT_EQ(ray.CurX, 21.0L);
+    EXPECT_EQ(ray.CurY, 41.0L);
+    EXPECT_EQ(ray.YLineY, 41.0L + c.step) << "the line of constant Y went first";
+    AdvanceRay(ray);
+    EXPECT_EQ(ray.CurX, 21.0L);
+    EXPECT_EQ(ray.CurY, 41.0L);
+    EXPECT_EQ(ray.PrevX, 21.0L);
+    const HalfCell half = HalfCellOf(ray);
+    EXPECT_EQ(half.X, 21);
+    EXPECT_EQ(half.Y, 41);
+  }
+}
+
+TEST(RenderView, FaceOfTheWallEntryPoint) {
+  struct Case {
+    Real hit_x, hit_y;
+    bool step_x_positive, step_y_negative;
+    bool constant_x;
+    Real u;
+  };
+  const Case cases[] = {
+      {11.0L, 20.25L, true, false, true, 0.25L},    // looking +X
+      {11.0L, 20.25L, false, false, true, 0.75L},   // looking -X: mirrored back
+      {10.75L, 21.0L, true, false, false, 0.25L},   // looking +Y
+      {10.75L, 21.0L, true, true, false, 0.75L},    // looking -Y
+      {11.0L, 21.0L, true, false, false, 1.0L},     // a corner counts as constant Y
+      {11.5L, 21.5L, true, false, false, 0.5L},     // a = b again
+  };
+  for (const Case& c : cases) {
+    RayState ray;
+    ray.StepXPositive = c.step_x_positive;
+    ray.StepYNegative = c.step_y_negative;
+    const WallFace face = FaceAt(ray, c.hit_x, c.hit_y);
+    EXPECT_EQ(face.ConstantX, c.constant_x) << static_cast<double>(c.hit_x) << "," << static_cast<double>(c.hit_y);
+    EXPECT_EQ(face.U, c.u) << static_cast<double>(c.hit_x) << "," << static_cast<double>(c.hit_y);
+  }
+}
+
+TEST(RenderView, FaceSeenAtItsRightEdgeWrapsToTextureColumnZero) {
+  // U = 1 rounds to the side length and wraps to column 0.
+  auto w = test::NewWorld();
+  test::RowCodedTexture(*w, 4);
+  test::SetCell(*w, 11, 20, 4);
+  w->PlayerX = 10.5L;
+  w->PlayerY = 20.0L;  // on the line of constant Y, looking +X: hit point (11, 20)
+  w->PlayerAngle = 0.0L;
+  ColumnState state;
+  const WallSlice slice = CastColumn(*w, 160, state);
+  ASSERT_TRUE(slice.Hit);
+  EXPECT_EQ(slice.TexColumn, 0);
+}
+
+TEST(RenderView, WallAboveTheTextureSlotsIsSolidGreyAtFullHeight) {
+  for (std::uint8_t value : {std::uint8_t{18}, std::uint8_t{200}, std::uint8_t{255}}) {
+    auto w = test::NewWorld();
+    test::SetCell(*w, 11, 20, value);
+    w->PlayerX = 10.25L;
+    w->PlayerY = 20.25L;
+    w->PlayerAngle = 0.0L;
+    DrawBackdrop(*w);
+    DrawWalls(*w);
+    for (std::int32_t row = 0; row < kScreenHeight; ++row) {
+      const bool wall = row >= 3 && row <= 196;
+      if (wall) {
+        EXPECT_EQ(Pixel(*w, 160, row), kSolidColour) << int{value} << " row " << row;
+      } else {
+        EXPECT_NE(Pixel(*w, 160, row), kSolidColour) << int{value} << " row " << row;
+      }
+    }
+  }
+}
+
+TEST(RenderView, RayWrapsAcrossAnOpenMapEdge) {
+  // All floor but one wall in cell (2, 20): looking +X from (60.5, 20.5) the
+  // ray leaves the grid at X = 64 and meets the wall at X = 66.
+  auto w = test::NewWorld();
+  test::SetCell(*w, 2, 20, 5);
+  test::RowCodedTexture(*w, 5);
+  w->PlayerX = 60.5L;
+  w->PlayerY = 20.5L;
+  w->PlayerAngle = 0.0L;
+  ColumnState state;
+  const WallSlice slice = CastColumn(*w, 160, state);
+  ASSERT_TRUE(slice.Hit);
+  EXPECT_EQ(slice.TextureId, 5);
+  EXPECT_EQ(w->ZBuffer[160], 11.0L / 1.8L);
+  EXPECT_EQ(slice.TexColumn, 32);
+
+  // And the other way: looking -X from (3.5, 20.5) past X = 0 to a wall in
+  // cell 61. Kept as the game had it: half-cell indices are truncated toward
+  // zero, so half cell 0 reaches from -1 to +1 and everything beyond the low
+  // edge is met half a map unit late: the face that wraps to X = -2 is drawn
+  // at X = -2.5, where it is taken for a corner (a face of constant Y).
+  auto v = test::NewWorld();
+  test::SetCell(*v, 61, 20, 5);
+  test::RowCodedTexture(*v, 5);
+  v->PlayerX = 3.5L;
+  v->PlayerY = 20.5L;
+  v->PlayerAngle = kPi;
+  ColumnState s2;
+  const WallSlice back = CastColumn(*v, 160, s2);
+  ASSERT_TRUE(back.Hit);
+  EXPECT_EQ(back.TextureId, 5);
+  EXPECT_EQ(v->ZBuffer[160], 12.0L / 1.8L);
+  EXPECT_EQ(back.TexColumn, 32);  // U = 1 - Frac(-2.5) = 1.5
+  EXPECT_EQ(back.Shade, (0.2L + 0.8L * std::fabs(std::sin(kPi))) / (12.0L / 1.8L / 1.5L + 0.4L));
+}
+
+TEST(RenderView, MidpointsLeftOfZeroTruncateToHalfCellZero) {
+  // Trunc, not floor: the stretch from -1 to 0 has its midpoint at -0.5,
+  // which lands in half cell 0, map cell 0; so does the next, -2 to -1.
+  RayState ray;
+  ray.PrevX = 0.0L;
+  ray.CurX = -1.0L;
+  ray.PrevY = ray.CurY = 3.0L;
+  EXPECT_EQ(HalfCellOf(ray).X, 0);
+  ray.PrevX = -1.0L;
+  ray.CurX = -2.0L;
+  EXPECT_EQ(HalfCellOf(ray).X, -1);
+  EXPECT_EQ(MapCoordOfHalf(-1), 63);
+  EXPECT_EQ(MapCoordOfHalf(-3), 62);
+}
+
+TEST(RenderView, ColumnWithoutAWallKeepsTheDepthOfItsLastCrossing) {
+  auto w = test::NewWorld();  // all floor: the ray never ends on a wall
+  w->PlayerX = 10.25L;
+  w->PlayerY = 20.25L;
+  w->PlayerAngle = 0.0L;
+  ColumnState state;
+  const WallSlice slice = CastColumn(*w, 160, state);
+  EXPECT_FALSE(slice.Hit);
+  // 250 lines of constant X from 21 to 270, measured from the eye at 20.5.
+  EXPECT_EQ(w->ZBuffer[160], 249.5L / 1.8L);
+}
+
+TEST(RenderView, EveryColumnWritesItsDepth) {
+  auto w = test::NewWorld();
+  test::BoxMap(*w);
+  test::GalleryTextures(*w);
+  w->PlayerX = 30.3L;
+  w->PlayerY = 12.7L;
+  w->PlayerAngle = 2.2L;
+  w->ZBuffer.fill(-1.0L);
+  DrawBackdrop(*w);
+  RenderView(*w);
+  for (std::int32_t c = 0; c < kScreenWidth; ++c) EXPECT_GE(w->ZBuffer[static_cast<std::size_t>(c)], 0.0001L) << c;
+}
+
+TEST(RenderView, FloorCheckerboardAlternatesUnderARay) {
+  // Looking +X along a corridor of floor to a far wall: the floor of column
+  // 160 has dark runs (192) and light runs (the backdrop) in turn.
+  auto w = test::NewWorld();
+  test::BoxMap(*w);
+  test::GalleryTextures(*w);
+  w->PlayerX = 5.25L;
+  w->PlayerY = 20.25L;
+  w->PlayerAngle = 0.0L;
+  DrawBackdrop(*w);
+  DrawWalls(*w);
+  std::int32_t runs = 0;
+  bool dark = false;
+  for (std::int32_t row = 199; row > 101; --row) {
+    const bool d = Pixel(*w, 160, row) == 192;
+    if (d != dark) ++runs;
+    dark = d;
+  }
+  EXPECT_GE(runs, 10);
+}
+
+}  // namespace
+}  // namespace dk
