@@ -334,9 +334,21 @@ Maze GenerateMaze(std::uint64_t seed) {
       break;
     }
   }
+  // The game starts the player looking along -X, towards the room's first
+  // row: stand in its last row, so the whole room lies ahead, and in line
+  // with a doorway of the far wall where there is one (the one nearest the
+  // middle), so the first picture looks out of the room and down the way on.
   const Room& start = maze.Rooms[static_cast<std::size_t>(start_room)];
-  maze.StartRow = start.Row + start.Height / 2;
+  maze.StartRow = start.Row + start.Height - 1;
   maze.StartCol = start.Col + start.Width / 2;
+  int best = -1;
+  for (int c = start.Col; c < start.Col + start.Width; ++c) {
+    const int off = std::abs(c - (start.Col + start.Width / 2));
+    if (grid.Open(start.Row - 1, c) && (best < 0 || off < best)) {
+      best = off;
+      maze.StartCol = c;
+    }
+  }
 
   // Special rooms: the ice chamber, the gallery of portraits, and rooms with
   // a niche in the middle of one wall.

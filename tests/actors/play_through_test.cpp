@@ -82,8 +82,10 @@ Outcome EndOfPlay(const std::vector<Picture>& pictures) {
 
 TEST(PlayThrough, StandingAmongTheMonstersLosesTheGame) {
   int code = -1;
-  const auto pictures = RunTraced(DROSKELM_DATA_DIR, 1, std::string(DROSKELM_TEST_DIR) + "/scripts/actors-lose.txt",
+  const auto pictures = RunTraced(DROSKELM_DATA_DIR, 2, std::string(DROSKELM_TEST_DIR) + "/scripts/actors-lose.txt",
                                   "lose", &code);
+  // The script's walk ends with the step that starts at picture 593.
+  constexpr long kStandsFrom = 599;
   EXPECT_EQ(code, 0);
   const Outcome end = EndOfPlay(pictures);
   ASSERT_NE(end.last_play, nullptr);
@@ -99,11 +101,15 @@ TEST(PlayThrough, StandingAmongTheMonstersLosesTheGame) {
 
   bool flashed = false, flash_twice_running = false, flash_unhurt = false;
   long previous_health = 100;
+  const Picture* standing = nullptr;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const Picture& p = pictures[i];
     if (p.screen != "play") continue;
-    EXPECT_EQ(p.player_x, pictures[1].player_x);  // the player never moves
-    EXPECT_EQ(p.player_y, pictures[1].player_y);
+    if (p.flip >= kStandsFrom) {
+      if (standing == nullptr) standing = &p;
+      EXPECT_EQ(p.player_x, standing->player_x) << p.flip;  // the player stands still
+      EXPECT_EQ(p.player_y, standing->player_y) << p.flip;
+    }
     EXPECT_LE(p.health, previous_health);
     if (p.flash) {
       flashed = true;
@@ -112,6 +118,8 @@ TEST(PlayThrough, StandingAmongTheMonstersLosesTheGame) {
     }
     previous_health = p.health;
   }
+  ASSERT_NE(standing, nullptr);
+  EXPECT_EQ(standing->health, 100);  // every hurt came while standing
   EXPECT_TRUE(flashed);
   EXPECT_FALSE(flash_twice_running);  // at most every second picture
   EXPECT_FALSE(flash_unhurt);         // only a frame that hurt flashes

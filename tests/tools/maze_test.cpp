@@ -36,7 +36,7 @@ TEST(GenerateMaze, EverySeedGivesAMapTheCheckerPassesWithAllSlotsInUse) {
   }
 }
 
-TEST(GenerateMaze, StartsInTheMiddleOfARoomWithTwoWaysOut) {
+TEST(GenerateMaze, StartsInARoomWithTwoWaysOutLookingAcrossIt) {
   for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
     const Maze m = GenerateMaze(seed);
     const Room* home = nullptr;
@@ -51,6 +51,12 @@ TEST(GenerateMaze, StartsInTheMiddleOfARoomWithTwoWaysOut) {
       }
     }
     EXPECT_GE(exits, 2) << seed;
+    // The player starts facing -X: the whole room lies ahead, and a doorway
+    // of the far wall, where there is one, lies straight ahead.
+    EXPECT_EQ(m.StartRow, home->Row + home->Height - 1) << seed;
+    bool doorway = false;
+    for (int c = home->Col; c < home->Col + home->Width; ++c) doorway = doorway || m.At(home->Row - 1, c) == 0;
+    if (doorway) EXPECT_EQ(m.At(home->Row - 1, m.StartCol), 0) << seed;
   }
 }
 
