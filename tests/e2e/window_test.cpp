@@ -390,6 +390,17 @@ TEST_F(WindowTest, KeysAndMouseDriveTheGameToTheCreditsAndAnExit) {
     const Comparison c = Compare(grab, ReadPng(scratch_ / "replay" / shown), false);
     EXPECT_EQ(c.WrongPixels, 0) << shown;
   }
+
+  // And the window plays it back, at the recorded pace, to the same end: a
+  // replay that left the recording or ended in another state exits 1.
+  const ToolResult watch = RunTool({DROSKELM_BINARY, "--playdemo", (scratch_ / "window.demo").string(), "--data",
+                                    DROSKELM_DATA_DIR, "--dump-frames", (scratch_ / "watch").string()},
+                                   Env(), scratch_, kLong);
+  ASSERT_EQ(watch.Code, 0) << watch.Err;
+  if (!shown.empty()) {
+    const Comparison c = Compare(grab, ReadPng(scratch_ / "watch" / shown), false);
+    EXPECT_EQ(c.WrongPixels, 0) << shown;
+  }
 }
 
 class CloseTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
