@@ -356,6 +356,18 @@ TEST_F(WindowTest, KeysAndMouseDriveTheGameToTheCreditsAndAnExit) {
       << "the angle went from " << static_cast<double>(before) << " to " << Field(Trace().back(), "PlayerAngle")
       << ", not to " << static_cast<double>(want);
 
+  // Tab shows the overhead map; W walks (five frames a step) and Tab hides
+  // the map again.
+  const std::string x_before = Field(Trace().back(), "PlayerX");
+  Keys(window, {"Tab"});
+  EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "MapVisible") == "true"; }, kLong))
+      << "Tab did not show the map";
+  Keys(window, {"w"});
+  EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "PlayerX") != x_before; }, kLong)) << "W did not walk";
+  Keys(window, {"Tab"});
+  EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "MapVisible") == "false"; }, kLong))
+      << "Tab did not hide the map";
+
   // A picture of play: the window shows one of the pictures the game flipped.
   const RgbaImage grab = Grab(window);
   std::vector<fs::path> dumped;
