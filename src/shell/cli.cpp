@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <sstream>
+
+#include "world/data_files.h"
 
 namespace dk {
 
@@ -13,6 +17,10 @@ namespace {
 #ifndef DROSKELM_VERSION
 #define DROSKELM_VERSION "0.0.0"
 #endif
+
+// The options a settings file may hold: the window's.
+const std::set<std::string> kSettings = {"--fullscreen", "--scale", "--integer-scale", "--mouse-sensitivity",
+                                         "--raw-screenshots"};
 
 void Describe(CLI::App& app, RunOptions* o) {
   app.description(
@@ -63,6 +71,11 @@ void Describe(CLI::App& app, RunOptions* o) {
       ->group("Window");
   app.add_flag("--raw-screenshots", o->Sdl.RawScreenshots, "F12 saves 320 x 200 instead of 1600 x 1200")
       ->group("Window");
+  app.add_option("--config", o->Config,
+                 "Settings file to read: the Window options above as name = value lines "
+                 "(default: ~/.config/droskelm/droskelm.ini where it exists)")
+      ->type_name("FILE")
+      ->group("Window");
 
   app.add_option("--record", o->Record, "Record the run into a demo file")->type_name("FILE")->group("Demos");
   app.add_option("--playdemo", o->PlayDemo, "Play a demo back in the window (with --headless: without one)")
@@ -84,9 +97,41 @@ void Describe(CLI::App& app, RunOptions* o) {
   app.add_option("--trace", o->Trace, "Write the world at every picture as JSON lines")
       ->type_name("FILE")
       ->group("Headless");
+
+  // Only the window's options belong in a settings file; a seed or a data
+  // folder there would change the game behind the player's back.
+  for (CLI::Option* option : app.get_options()) {
+    if (kSettings.count(option->get_name()) == 0) option->configurable(false);
+  }
+}
+
+// Checks the settings file's lines before they are taken, so that an unknown
+// or misplaced name is reported as such.
+void CheckSettings(const std::string& text) {
+  std::istringstream in(text);
+  for (const CLI::ConfigItem& item : CLI::ConfigTOML().from_config(in)) {
+    if (!item.parents.empty() || item.name == "++" || item.name == "--") {
+      throw CLI::ConfigError("sections are not used; write the settings as name = value lines");
+    }
+    if (kSettings.count("--" + item.name) == 0) {
+      std::string known;
+      for (const std::string& name : kSettings) known += (known.empty() ? "" : ", ") + name.substr(2);
+      throw CLI::ConfigError("unknown setting \"" + item.name + "\" (the settings are " + known + ")");
+    }
+  }
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> DefaultSettingsFile() {
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  if (config_home != nullptr && config_home[0] != '\0') {
+    return std::filesystem::path(config_home) / "droskelm" / "droskelm.ini";
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return std::filesystem::path(home) / ".config" / "droskelm" / "droskelm.ini";
+  return std::nullopt;
+}
 
 std::string HelpText() {
   CLI::App app{"", "droskelm"};
@@ -116,6 +161,32 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
   };
   if (app.count("--fullscreen") > 0 && app.count("--window") > 0) {
     return fail("--fullscreen and --window exclude each other");
+  }
+
+  // The settings fill in what the command line left open. A run without a
+  // window (the harness, the timedemo) skips the player's own file: it opens
+  // no window, and a tool's run does not hang on the player's settings.
+  const bool windowless = o->Headless || o->TimeDemo;
+  std::optional<std::filesystem::path> settings = o->Config;
+  if (!settings && !windowless) {
+    settings = DefaultSettingsFile();
+    std::error_code ec;
+    if (settings && !std::filesystem::exists(*settings, ec)) settings.reset();
+  }
+  if (settings) {
+    try {
+      const std::string text = ReadRegularFile(*settings, "settings file");
+      CheckSettings(text);
+      std::istringstream in(text);
+      app.parse_from_stream(in);
+    } catch (const LoadError& e) {
+      std::cerr << "droskelm: " << e.what() << "\n";
+      return ParseOutcome::ExitError;
+    } catch (const CLI::ParseError& e) {
+      std::cerr << "droskelm: " << settings->string() << ": " << e.what() << "\n";
+      return ParseOutcome::ExitError;
+    }
+    if (app.count("--window") > 0) o->Sdl.Fullscreen = false;  // the command line wins
   }
   const int demo_modes = (o->Record ? 1 : 0) + (o->PlayDemo ? 1 : 0) + (o->TimeDemo ? 1 : 0);
   if (demo_modes > 1) return fail("--record, --playdemo and --timedemo exclude each other");

@@ -24,13 +24,25 @@ struct RunOptions {
   std::optional<std::filesystem::path> PlayDemo;
   std::optional<std::filesystem::path> TimeDemo;
 
+  // The settings file named by --config; without it the player's own one
+  // (DefaultSettingsFile) is read when the game opens a window.
+  std::optional<std::filesystem::path> Config;
+
   SdlOptions Sdl;
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
 
-// Parses argv. On --help or --version prints and returns ExitOk; on a bad
-// argument prints one line on standard error and returns ExitError.
+// The player's settings file: $XDG_CONFIG_HOME/droskelm/droskelm.ini, or
+// ~/.config/droskelm/droskelm.ini; none when neither variable is set.
+std::optional<std::filesystem::path> DefaultSettingsFile();
+
+// Parses argv, then the settings file: the window's options as
+// "name = value" lines (fullscreen = true, scale = 4, ...), which the command
+// line overrides. The player's own file is read only where it exists and only
+// for a run in a window; one named by --config is always read. On --help or
+// --version prints and returns ExitOk; on a bad argument or setting prints one
+// line on standard error and returns ExitError.
 ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* options);
 
 // The text of --help (also the source of the man page).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,10 +168,11 @@ class WindowTest : public ::testing::Test {
   // In a sanitizer build LeakSanitizer would report what D-Bus and the X
   // libraries that SDL loads and unloads keep for themselves; the game's own
   // memory is checked by the headless tests, and ASan and UBSan stay on here.
+  // The player's own window settings stay out (an empty config home).
   std::vector<std::string> Env() const {
     return Environment({"WAYLAND_DISPLAY", "SDL_RENDER_DRIVER"},
                        {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "XDG_DATA_HOME=" + (scratch_ / "xdg").string(),
-                        "LSAN_OPTIONS=detect_leaks=0"});
+                        "XDG_CONFIG_HOME=" + (scratch_ / "config").string(), "LSAN_OPTIONS=detect_leaks=0"});
   }
 
   void StartWindowManager() {
@@ -273,7 +275,8 @@ struct TitleCase {
   std::vector<std::string> Args;
   bool Integer;
   bool WindowManager;
-  int W, H;  // the window's size
+  int W, H;                   // the window's size
+  const char* Settings = "";  // the player's settings file, where not empty
 };
 
 void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.Name; }
@@ -286,6 +289,10 @@ TEST_P(TitleTest, ShowsTheHarnessPictureAtFourThree) {
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
   }
   const RgbaImage title = HeadlessFrames(scratch_, "0 key x\n", 1).at(0);
+  if (*c.Settings != '\0') {
+    fs::create_directories(scratch_ / "config" / "droskelm");
+    std::ofstream(scratch_ / "config" / "droskelm" / "droskelm.ini") << c.Settings;
+  }
   StartGame(c.Args);
   const std::string window = WaitForWindow();
   ExpectPicture(window, title, c.Integer, "title", c.W, c.H);
@@ -312,7 +319,9 @@ INSTANTIATE_TEST_SUITE_P(Window, TitleTest,
                          ::testing::Values(TitleCase{"DefaultWindow", {}, false, false, 960, 720},
                                            TitleCase{"IntegerScale", {"--scale", "2", "--integer-scale"}, true, false,
                                                      640, 480},
-                                           TitleCase{"Fullscreen", {"--fullscreen"}, false, true, 1280, 1024}),
+                                           TitleCase{"Fullscreen", {"--fullscreen"}, false, true, 1280, 1024},
+                                           TitleCase{"SizeFromTheSettingsFile", {}, false, false, 320, 240,
+                                                     "# kept from run to run\nscale = 1\n"}),
                          [](const auto& p) { return std::string(p.param.Name); });
 
 TEST_F(WindowTest, KeysAndMouseDriveTheGameToTheCreditsAndAnExit) {

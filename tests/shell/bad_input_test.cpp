@@ -83,8 +83,11 @@ Outcome RunGame(const fs::path& dir, const std::vector<std::string>& args, bool 
     const std::string var = *e;
     const std::string name = var.substr(0, var.find('='));
     if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER") continue;
+    if (name == "XDG_CONFIG_HOME") continue;
     env_strings.push_back(var);
   }
+  // The player's own window settings stay out of the cases.
+  env_strings.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);

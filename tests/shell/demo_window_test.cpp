@@ -34,6 +34,8 @@ export DISPLAY=":$(head -n 1 display.txt)"
 # libraries that SDL loads keep for themselves: off for the two window runs
 # only (the timing run is headless and keeps it).
 window_env="LSAN_OPTIONS=detect_leaks=0"
+# The player's own window settings stay out of the test.
+export XDG_CONFIG_HOME="$PWD/config"
 
 env "$window_env" "$game" --data "$data" --seed 5 --record win.demo --trace record.trace >record.out 2>record.err &
 pid=$!

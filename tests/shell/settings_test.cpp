@@ -1,0 +1,149 @@
+// The settings file: the window's options kept from run to run, under the
+// command line's own.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/cli.h"
+
+namespace dk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("dk-settings-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "droskelm");
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old != nullptr) old_ = old;
+    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_) {
+      ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+    fs::remove_all(dir_);
+  }
+
+  fs::path Own() const { return dir_ / "droskelm" / "droskelm.ini"; }
+  void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+  // Parses `args` (after the program's name); the one line on standard
+  // error, if any, goes to *err.
+  ParseOutcome Parse(std::vector<std::string> args, RunOptions* o, std::string* err = nullptr) {
+    args.insert(args.begin(), "droskelm");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    ::testing::internal::CaptureStderr();
+    const ParseOutcome outcome = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (err != nullptr) *err = said;
+    return outcome;
+  }
+
+  fs::path dir_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(SettingsTest, TheOwnFileLivesUnderTheConfigHome) {
+  EXPECT_EQ(DefaultSettingsFile(), Own());
+}
+
+TEST_F(SettingsTest, EveryWindowOptionCanBeSetAndTheCommandLineWins) {
+  Write(Own(),
+        "# the window as I like it\n"
+        "fullscreen = true\n"
+        "scale = 4\n"
+        "integer-scale = true\n"
+        "mouse-sensitivity = 1.5\n"
+        "raw-screenshots = true\n");
+  RunOptions o;
+  ASSERT_EQ(Parse({}, &o), ParseOutcome::Run);
+  EXPECT_TRUE(o.Sdl.Fullscreen);
+  EXPECT_EQ(o.Sdl.Scale, 4);
+  EXPECT_TRUE(o.Sdl.IntegerScale);
+  EXPECT_EQ(o.Sdl.MouseSensitivity, 1.5);
+  EXPECT_TRUE(o.Sdl.RawScreenshots);
+
+  RunOptions over;
+  ASSERT_EQ(Parse({"--window", "--scale", "2", "--mouse-sensitivity", "0.5"}, &over), ParseOutcome::Run);
+  EXPECT_FALSE(over.Sdl.Fullscreen);
+  EXPECT_EQ(over.Sdl.Scale, 2);
+  EXPECT_EQ(over.Sdl.MouseSensitivity, 0.5);
+  EXPECT_TRUE(over.Sdl.IntegerScale);  // not given on the command line: the file's
+}
+
+TEST_F(SettingsTest, WithoutAFileTheDefaultsStand) {
+  RunOptions o;
+  ASSERT_EQ(Parse({}, &o), ParseOutcome::Run);
+  const SdlOptions defaults;
+  EXPECT_EQ(o.Sdl.Fullscreen, defaults.Fullscreen);
+  EXPECT_EQ(o.Sdl.Scale, defaults.Scale);
+  EXPECT_EQ(o.Sdl.MouseSensitivity, defaults.MouseSensitivity);
+}
+
+TEST_F(SettingsTest, RunsWithoutAWindowSkipTheOwnFileButReadAFileTheyAreGiven) {
+  Write(Own(), "not a setting = 1\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--headless"}, std::vector<std::string>{"--timedemo", "run.demo"}}) {
+    RunOptions o;
+    EXPECT_EQ(Parse(args, &o), ParseOutcome::Run) << args.front();
+  }
+  Write(dir_ / "given.ini", "scale = 5\n");
+  RunOptions o;
+  ASSERT_EQ(Parse({"--headless", "--config", (dir_ / "given.ini").string()}, &o), ParseOutcome::Run);
+  EXPECT_EQ(o.Sdl.Scale, 5);
+}
+
+TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"bogus = 1\n", "unknown setting \"bogus\""},
+      {"seed = 3\n", "unknown setting \"seed\""},  // the game's own options stay on the command line
+      {"data = /tmp\n", "unknown setting \"data\""},
+      {"scale = 40\n", "--scale"},
+      {"mouse-sensitivity = fast\n", "--mouse-sensitivity"},
+      {"fullscreen = maybe\n", "--fullscreen"},
+      {"[window]\nscale = 4\n", "sections are not used"},
+  };
+  for (const Case& c : cases) {
+    Write(Own(), c.text);
+    RunOptions o;
+    std::string err;
+    EXPECT_EQ(Parse({}, &o, &err), ParseOutcome::ExitError) << c.text;
+    EXPECT_EQ(err.rfind("droskelm: " + Own().string() + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+TEST_F(SettingsTest, AGivenFileMustBeThere) {
+  fs::create_directories(dir_ / "folder.ini");
+  const std::pair<fs::path, const char*> cases[] = {{dir_ / "missing.ini", "settings file not found"},
+                                                    {dir_ / "folder.ini", "is a folder, not a settings file"}};
+  for (const auto& [path, says] : cases) {
+    RunOptions o;
+    std::string err;
+    EXPECT_EQ(Parse({"--config", path.string()}, &o, &err), ParseOutcome::ExitError) << path;
+    EXPECT_EQ(err, "droskelm: " + path.string() + ": " + says + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace dk
