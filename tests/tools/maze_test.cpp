@@ -56,7 +56,9 @@ TEST(GenerateMaze, StartsInARoomWithTwoWaysOutLookingAcrossIt) {
     EXPECT_EQ(m.StartRow, home->Row + home->Height - 1) << seed;
     bool doorway = false;
     for (int c = home->Col; c < home->Col + home->Width; ++c) doorway = doorway || m.At(home->Row - 1, c) == 0;
-    if (doorway) EXPECT_EQ(m.At(home->Row - 1, m.StartCol), 0) << seed;
+    if (doorway) {
+      EXPECT_EQ(m.At(home->Row - 1, m.StartCol), 0) << seed;
+    }
   }
 }
 
