@@ -47,6 +47,22 @@ void Open(World& w) {
   w.SpriteCount = 0;
 }
 
+// The closed box with gaps in the border at X = 0 and X = 63 for Y 26..37,
+// three pillars (two textured, one solid) at X = pillar_x, and the player on
+// the middle row.
+void OpenEdge(World& w, std::int32_t pillar_x, Real x, Real angle) {
+  test::BoxMap(w);
+  test::GalleryTextures(w);
+  for (std::int32_t y = 26; y <= 37; ++y) {
+    test::SetCell(w, 0, y, 0);
+    test::SetCell(w, 63, y, 0);
+  }
+  test::SetCell(w, pillar_x, 28, 7);
+  test::SetCell(w, pillar_x, 31, 18);
+  test::SetCell(w, pillar_x, 35, 9);
+  Pose(w, x, 31.5L, angle);
+}
+
 // Lists a sprite at a bearing (degrees, right positive) and distance from the player.
 void Near(World& w, Real degrees, Real distance, std::int32_t id, Real size, Real lift) {
   const Real a = w.PlayerAngle + degrees * kPi / 180.0L;
@@ -67,36 +83,12 @@ const Scene kScenes[] = {
     {"axis_three_half_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kThreeHalfPi); }},
     {"near_two_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kTwoPi - 0.00005L); }},
     {"solid_walls", [](World& w) { Gallery(w); Pose(w, 15.5L, 17.5L, 2.6L); }},
-    {"open_edge",
-     [](World& w) {
-       // Gaps in the border at X = 0 and X = 63: looking -X the rays leave the
-       // grid and come back in from the far side to the pillars at X = 56.
-       test::BoxMap(w);
-       test::GalleryTextures(w);
-       for (std::int32_t y = 26; y <= 37; ++y) {
-         test::SetCell(w, 0, y, 0);
-         test::SetCell(w, 63, y, 0);
-       }
-       test::SetCell(w, 56, 28, 7);
-       test::SetCell(w, 56, 31, 18);
-       test::SetCell(w, 56, 35, 9);
-       Pose(w, 3.5L, 31.5L, kPi + 0.05L);
-     }},
-    {"open_edge_high",
-     [](World& w) {
-       // The same gaps, looking +X: the rays cross X = 64 and meet the
-       // pillars at X = 6 as if the grid went on.
-       test::BoxMap(w);
-       test::GalleryTextures(w);
-       for (std::int32_t y = 26; y <= 37; ++y) {
-         test::SetCell(w, 0, y, 0);
-         test::SetCell(w, 63, y, 0);
-       }
-       test::SetCell(w, 6, 28, 7);
-       test::SetCell(w, 6, 31, 18);
-       test::SetCell(w, 6, 35, 9);
-       Pose(w, 60.5L, 31.5L, 0.05L);
-     }},
+    // Looking -X the rays leave the grid and come back in from the far side
+    // to the pillars at X = 56.
+    {"open_edge", [](World& w) { OpenEdge(w, 56, 3.5L, kPi + 0.05L); }},
+    // Looking +X the rays cross X = 64 and meet the pillars at X = 6 as if
+    // the grid went on.
+    {"open_edge_high", [](World& w) { OpenEdge(w, 6, 60.5L, 0.05L); }},
     {"sprites_and_walls",
      [](World& w) {
        Gallery(w);
