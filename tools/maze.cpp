@@ -341,11 +341,11 @@ Maze GenerateMaze(std::uint64_t seed) {
   const Room& start = maze.Rooms[static_cast<std::size_t>(start_room)];
   maze.StartRow = start.Row + start.Height - 1;
   maze.StartCol = start.Col + start.Width / 2;
-  int nearest_doorway = -1;
+  int best_offset = -1;
   for (int c = start.Col; c < start.Col + start.Width; ++c) {
     const int off = std::abs(c - (start.Col + start.Width / 2));
-    if (grid.Open(start.Row - 1, c) && (nearest_doorway < 0 || off < nearest_doorway)) {
-      nearest_doorway = off;
+    if (grid.Open(start.Row - 1, c) && (best_offset < 0 || off < best_offset)) {
+      best_offset = off;
       maze.StartCol = c;
     }
   }

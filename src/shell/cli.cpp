@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/xdg_dirs.h"
 #include "world/data_files.h"
 
 namespace dk {
@@ -124,13 +125,9 @@ void CheckSettings(const std::string& text) {
 }  // namespace
 
 std::optional<std::filesystem::path> DefaultSettingsFile() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  if (config_home != nullptr && config_home[0] != '\0') {
-    return std::filesystem::path(config_home) / "droskelm" / "droskelm.ini";
-  }
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return std::filesystem::path(home) / ".config" / "droskelm" / "droskelm.ini";
-  return std::nullopt;
+  const auto base = XdgBaseDir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
+  if (!base) return std::nullopt;
+  return *base / "droskelm" / "droskelm.ini";
 }
 
 std::string HelpText() {
@@ -166,9 +163,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
   // The settings fill in what the command line left open. A run without a
   // window (the harness, the timedemo) skips the player's own file: it opens
   // no window, and a tool's run does not hang on the player's settings.
-  const bool windowless = o->Headless || o->TimeDemo;
   std::optional<std::filesystem::path> settings = o->Config;
-  if (!settings && !windowless) {
+  if (!settings && o->OpensWindow()) {
     settings = DefaultSettingsFile();
     std::error_code ec;
     if (settings && !std::filesystem::exists(*settings, ec)) settings.reset();

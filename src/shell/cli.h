@@ -29,12 +29,17 @@ struct RunOptions {
   std::optional<std::filesystem::path> Config;
 
   SdlOptions Sdl;
+
+  // Whether the run shows the game in a window: not the harness, not the
+  // timedemo (both play on the headless screen).
+  bool OpensWindow() const { return !Headless && !TimeDemo; }
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
 
 // The player's settings file: $XDG_CONFIG_HOME/droskelm/droskelm.ini, or
-// ~/.config/droskelm/droskelm.ini; none when neither variable is set.
+// ~/.config/droskelm/droskelm.ini when XDG_CONFIG_HOME is unset, empty or
+// not absolute; none when neither gives a folder.
 std::optional<std::filesystem::path> DefaultSettingsFile();
 
 // Parses argv, then the settings file: the window's options as

@@ -161,7 +161,7 @@ int Replay(const dk::RunOptions& options) {
   // The screen: the window to watch in, or the headless one, whose clock is
   // virtual so that every delay costs nothing.
   std::unique_ptr<dk::Platform> screen;
-  if (timing || options.Headless) {
+  if (!options.OpensWindow()) {
     screen = std::make_unique<dk::HeadlessPlatform>();
   } else {
     screen = dk::MakeSdlPlatform(options.Sdl);

@@ -82,8 +82,9 @@ Outcome RunGame(const fs::path& dir, const std::vector<std::string>& args, bool 
   for (char** e = environ; *e; ++e) {
     const std::string var = *e;
     const std::string name = var.substr(0, var.find('='));
-    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER") continue;
-    if (name == "XDG_CONFIG_HOME") continue;
+    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER" || name == "XDG_CONFIG_HOME") {
+      continue;
+    }
     env_strings.push_back(var);
   }
   // The player's own window settings stay out of the cases.

@@ -60,6 +60,18 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, TheOwnFileLivesUnderTheConfigHome) {
   EXPECT_EQ(DefaultSettingsFile(), Own());
+
+  // A relative config home is ignored, as the XDG rules say: HOME's .config.
+  const char* home = std::getenv("HOME");
+  const std::optional<std::string> old_home = home ? std::optional<std::string>(home) : std::nullopt;
+  ::setenv("HOME", "/home/u", 1);
+  ::setenv("XDG_CONFIG_HOME", "rel/config", 1);
+  EXPECT_EQ(DefaultSettingsFile(), fs::path("/home/u/.config/droskelm/droskelm.ini"));
+  if (old_home) {
+    ::setenv("HOME", old_home->c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
 }
 
 TEST_F(SettingsTest, EveryWindowOptionCanBeSetAndTheCommandLineWins) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "gfx/png.h"
+#include "platform/xdg_dirs.h"
 
 namespace dk {
 
@@ -20,11 +21,9 @@ static_assert(kSx * kWidth == kScreenshotWidth && kSy * kHeight == kScreenshotHe
 }  // namespace
 
 fs::path ScreenshotFolder(const char* xdg_data_home, const char* home) {
-  if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
-    return fs::path(xdg_data_home) / "droskelm" / "screenshots";
-  }
-  if (home != nullptr && home[0] != '\0') return fs::path(home) / ".local" / "share" / "droskelm" / "screenshots";
-  throw std::runtime_error("no folder for screenshots: neither XDG_DATA_HOME nor HOME is set");
+  const auto base = XdgBaseDir(xdg_data_home, home, fs::path(".local") / "share");
+  if (!base) throw std::runtime_error("no folder for screenshots: neither XDG_DATA_HOME nor HOME is set");
+  return *base / "droskelm" / "screenshots";
 }
 
 fs::path FreeScreenshotName(const fs::path& folder, std::time_t when) {
