@@ -19,10 +19,6 @@ char DigitChar(std::int32_t n) {
   return static_cast<char>(static_cast<std::uint8_t>(static_cast<std::uint32_t>('0') + static_cast<std::uint32_t>(n)));
 }
 
-std::int32_t TicksSince(std::int32_t now, std::int32_t then) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(then));
-}
-
 }  // namespace
 
 void ResetFps(World& world, Platform& platform) {

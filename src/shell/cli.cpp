@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/xdg_dirs.h"
+#include "base/files.h"
 #include "world/data_files.h"
 
 namespace dk {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "gfx/png.h"
+#include "base/png.h"
 #include "world/data_files.h"
 
 namespace dk {

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "platform/demo/demo.h"
-#include "platform/demo/frame_timer.h"
+#include "shell/frame_timer.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/script.h"
 #include "platform/sdl/sdl_platform.h"

@@ -8,15 +8,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/real.h"
+#include "platform/platform.h"
 #include "world/random.h"
-#include "world/real.h"
 #include "world/table.h"
 
 namespace dk {
 
-inline constexpr std::int32_t kScreenWidth = 320;
-inline constexpr std::int32_t kScreenHeight = 200;
-inline constexpr std::int32_t kScreenBytes = kScreenWidth * kScreenHeight;
 inline constexpr std::int32_t kMapSize = 64;
 inline constexpr std::int32_t kMapCells = kMapSize * kMapSize;
 inline constexpr std::int32_t kTextureSlots = 17;        // slots 1..17

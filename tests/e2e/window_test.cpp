@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "e2e/processes.h"
-#include "gfx/png.h"
+#include "base/png.h"
 #include "platform/sdl/letterbox.h"
-#include "world/real.h"
+#include "base/real.h"
 
 namespace dk::e2e {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "gfx/png.h"
+#include "base/png.h"
 #include "platform/headless/headless_platform.h"
 
 namespace dk {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/demo/demo.h"
-#include "platform/demo/frame_timer.h"
 #include "platform/demo_fake_game.h"
 #include "platform/headless/headless_platform.h"
 
@@ -266,31 +265,6 @@ TEST(DemoPlayback, StopsAtEscOnTheScreenOrAtTheFrameLimit) {
     EXPECT_EQ(screen.Flips(), 5);
     EXPECT_NO_THROW(player.Finish(0));
   }
-}
-
-TEST(FrameTimes, SummariseTheGapsBetweenPictures) {
-  const FrameTimes odd = SummariseFrameTimes(4, 2.0, {0.003, 0.001, 0.002});
-  EXPECT_EQ(odd.Frames, 4);
-  EXPECT_DOUBLE_EQ(odd.Fps, 2.0);
-  EXPECT_DOUBLE_EQ(odd.MedianMs, 2.0);
-  EXPECT_DOUBLE_EQ(odd.WorstMs, 3.0);
-  const FrameTimes even = SummariseFrameTimes(5, 1.0, {0.004, 0.001, 0.010, 0.002});
-  EXPECT_DOUBLE_EQ(even.MedianMs, 3.0);
-  EXPECT_DOUBLE_EQ(even.WorstMs, 10.0);
-  const FrameTimes none = SummariseFrameTimes(0, 0.0, {});
-  EXPECT_EQ(FormatFrameTimes(none), "timedemo: frames=0 seconds=0.000 fps=0.0 median_ms=0.000 worst_ms=0.000");
-  EXPECT_EQ(FormatFrameTimes(even), "timedemo: frames=5 seconds=1.000 fps=5.0 median_ms=3.000 worst_ms=10.000");
-}
-
-TEST(FrameTimes, CountEveryPictureIncludingTheOneThatEndsTheRun) {
-  FrameLimit limited(3);
-  FrameTimer timer(limited);
-  timer.Start();
-  FakeGame game;
-  game.Run(timer);
-  timer.Stop();
-  EXPECT_EQ(timer.Times().Frames, 3);
-  EXPECT_GE(timer.Times().WorstMs, timer.Times().MedianMs);
 }
 
 }  // namespace

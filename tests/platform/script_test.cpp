@@ -64,7 +64,7 @@ TEST(Script, MalformedLinesNameFileAndLine) {
 }
 
 TEST(Script, MissingFile) {
-  EXPECT_THROW(LoadScript("/nonexistent/script.txt"), ScriptError);
+  EXPECT_THROW(LoadScript("/nonexistent/script.txt"), LoadError);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/display.h"
-#include "gfx/png.h"
+#include "base/png.h"
 
 namespace dk {
 namespace {

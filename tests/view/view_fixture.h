@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gfx/display.h"
-#include "gfx/png.h"
+#include "base/png.h"
 #include "world/map.h"
 #include "world/world.h"
 

@@ -12,7 +12,7 @@ constexpr std::int64_t kMaxIdlePolls = 2'000'000;
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptEvent> script)
-    : script_(std::move(script)), screen_(64000, 0) {
+    : script_(std::move(script)), screen_(kScreenBytes, 0) {
   ApplyDueEvents();
 }
 

@@ -1,7 +1,6 @@
 #include "platform/headless/script.h"
 
-#include "world/data_files.h"
-#include "world/text_reader.h"
+#include "base/files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -133,12 +132,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 }
 
 std::vector<ScriptEvent> LoadScript(const std::filesystem::path& path) {
-  std::string bytes;
-  try {
-    bytes = ReadRegularFile(path, "script");
-  } catch (const LoadError& e) {
-    throw ScriptError(e.what());
-  }
+  const std::string bytes = ReadRegularFile(path, "script");
   if (bytes.find('\0') != std::string::npos) throw ScriptError(path.string() + ": not a text file");
   return ParseScript(bytes, path.string());
 }

@@ -14,9 +14,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/files.h"
 
 namespace dk {
 
@@ -28,14 +29,16 @@ struct ScriptEvent {
   std::int32_t Value = 0;    // Mouse dx or Buttons mask
 };
 
-class ScriptError : public std::runtime_error {
+// A script that cannot be read: "name:line: problem".
+class ScriptError : public LoadError {
  public:
-  using std::runtime_error::runtime_error;
+  using LoadError::LoadError;
 };
 
 // Parses script text; `name` is used in messages ("name:line: problem").
 // The events come out in file order; flips must not go backwards.
 std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& name);
+// Throws LoadError for a file that cannot be read, ScriptError for its text.
 std::vector<ScriptEvent> LoadScript(const std::filesystem::path& path);
 
 }  // namespace dk
