@@ -205,7 +205,7 @@ TEST(DemoFile, LoadAndSaveNameTheFile) {
   const fs::path dir = fs::temp_directory_path() / "droskelm-demo-format-test";
   fs::create_directories(dir);
   const fs::path good = dir / "good.demo";
-  SaveDemo(good, RecordFakeGame());
+  DemoFileOutput(good).Write(RecordFakeGame());
   EXPECT_EQ(LoadDemo(good).Flips, 41);
 
   const fs::path cut = dir / "cut.demo";
@@ -223,11 +223,11 @@ TEST(DemoFile, LoadAndSaveNameTheFile) {
     try {
       LoadDemo(c.path);
       ADD_FAILURE() << c.path << " loaded";
-    } catch (const DemoError& e) {
+    } catch (const LoadError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
     }
   }
-  EXPECT_THROW(SaveDemo(dir / "no" / "such" / "folder.demo", RecordFakeGame()), DemoError);
+  EXPECT_THROW(DemoFileOutput(dir / "no" / "such" / "folder.demo"), LoadError);
   fs::remove_all(dir);
 }
 
