@@ -14,6 +14,7 @@
 #include "shell/frame_output.h"
 #include "shell/game.h"
 #include "shell/world_checksum.h"
+#include "world/world_fields.h"
 #include "world/data_checksum.h"
 #include "shell/demo_test_support.h"
 
@@ -201,9 +202,10 @@ TEST(WorldChecksum, ReadsOnlyTheValueOfAReal) {
 }
 
 TEST(WorldChecksum, CoversEveryFieldOfTheWorld) {
-  EXPECT_EQ(sizeof(World), kWorldChecksumCoversBytes)
-      << "World has changed: add its new fields to WorldChecksum in src/shell/world_checksum.cpp, then set "
-         "kWorldChecksumCoversBytes to the new size and re-record the demos with scripts/record-demos";
+  // The checksum and the trace walk the same fields: this guards both.
+  EXPECT_EQ(sizeof(World), kWorldFieldsCoverBytes)
+      << "World has changed: add its new fields to WalkWorld in src/world/world_fields.h, then set "
+         "kWorldFieldsCoverBytes to the new size and re-record the demos with scripts/record-demos";
 }
 
 TEST(DataChecksum, NamesEveryFileTheGameReadsAndSeesEveryByte) {
