@@ -12,6 +12,7 @@ constexpr std::int32_t kSampleTicks = 18;
 constexpr Real kTicksPerSecond = 18.2L;
 constexpr std::uint8_t kLabelColour = 230;
 constexpr std::uint8_t kValueColour = 255;
+constexpr std::uint8_t kFlashColour = 25;  // a red of the first ramp
 
 // The character '0' + n as the game's byte arithmetic gives it: a value past
 // 9 runs on into ':' and beyond, and only the low byte is kept.
@@ -50,6 +51,10 @@ std::uint8_t HealthColour(std::int32_t health) {
   if (health >= 66 && health <= 100) return 63;
   if (health >= 33 && health <= 65) return 127;
   return 31;
+}
+
+void DrawHurtFlash(World& world) {
+  if (world.FlashShown) world.BackBuffer.fill(kFlashColour);
 }
 
 void DrawHud(World& world) {

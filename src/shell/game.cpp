@@ -83,6 +83,7 @@ bool RunFrame(World& world, Platform& platform, Session& session) {
   RenderView(world);
   Checkpoint(session, "Damage dealing");
   MonsterAttacks(world, platform);
+  DrawHurtFlash(world);
   Checkpoint(session, "Mapping");
   if (world.MapVisible) DrawOverheadMap(world);
   Checkpoint(session, "Hud & FPS");
