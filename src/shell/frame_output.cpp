@@ -38,18 +38,18 @@ void FrameOutput::SetDacColours(const DacColours& colours) {
 }
 
 void FrameOutput::ShowScreen(const std::uint8_t* pixels) {
-  ++flips_;
+  ++frames_;
   if (options_.DumpFramesDir) {
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(flips_));
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames_));
     WriteIndexedPng(*options_.DumpFramesDir / name, pixels, kScreenWidth, kScreenHeight, palette_);
   }
   if (trace_.is_open()) {
-    trace_ << TraceLine(world_, StageName(session_.Current), flips_, last_tick_) << '\n';
+    trace_ << TraceLine(world_, ScreenName(session_.Current), frames_, last_tick_) << '\n';
     trace_.flush();
   }
   Inner().ShowScreen(pixels);
-  if (options_.MaxFrames > 0 && flips_ >= options_.MaxFrames) throw PlatformQuit(0);
+  if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) throw PlatformQuit(0);
 }
 
 std::string FormatReal(Real value) {

@@ -58,7 +58,7 @@ std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::
     // The end sequence waits for Esc: without a frame limit, a script that
     // has run out there would keep the run going for ever.
     if (options.MaxFrames == 0) {
-      headless->SetWaitsForKey([&session] { return session.Current == dk::Stage::Ending; });
+      headless->SetWaitsForKey([&session] { return session.Current == dk::Screen::Ending; });
     }
     return headless;
   }
@@ -122,7 +122,7 @@ int Replay(const dk::RunOptions& options) {
   dk::DemoPlayerOptions player_options;
   player_options.Name = file.string();
   player_options.Pace = !timing;
-  player_options.MaxFlips = options.MaxFrames;
+  player_options.MaxFrames = options.MaxFrames;
   dk::DemoPlayer player(demo, *screen, player_options);
   player.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
   dk::FrameTimer timer(player);

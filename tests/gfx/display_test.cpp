@@ -47,7 +47,7 @@ TEST(Display, ModesPaletteAndFlip) {
   EXPECT_EQ(p.Screen()[0], 7);
   EXPECT_EQ(p.Screen()[63999], 9);
   FlipBackBuffer(*w, p);  // twice without drawing: the same picture
-  EXPECT_EQ(p.Flips(), 2);
+  EXPECT_EQ(p.Frames(), 2);
   EXPECT_TRUE(std::equal(p.Screen().begin(), p.Screen().end(), w->BackBuffer.begin()));
   SetTextMode(p);
   EXPECT_EQ(p.VideoMode(), kVideoModeText);

@@ -45,7 +45,7 @@ class FrameLimit : public HeadlessPlatform {
   explicit FrameLimit(std::int64_t limit) : HeadlessPlatform(Script()), limit_(limit) {}
   void ShowScreen(const std::uint8_t* pixels) override {
     HeadlessPlatform::ShowScreen(pixels);
-    if (Flips() >= limit_) throw PlatformQuit(0);
+    if (Frames() >= limit_) throw PlatformQuit(0);
   }
 
  private:
@@ -61,11 +61,11 @@ TEST(DemoPlayback, GivesTheRecordedAnswersAndShowsTheRecordedPictures) {
   EXPECT_EQ(replay.Answers, rec.Answers);
   EXPECT_TRUE(player.AtEnd());
   EXPECT_NO_THROW(player.Finish(99));
-  EXPECT_EQ(player.Flips(), rec.File.Flips);
+  EXPECT_EQ(player.Frames(), rec.File.Frames);
   EXPECT_EQ(player.Calls(), rec.File.Calls);
   // The requests without an answer reach the screen: the pictures, the
   // palette, the video mode and the delays (its clock moved as the recorded one).
-  EXPECT_EQ(screen.Flips(), rec.File.Flips);
+  EXPECT_EQ(screen.Frames(), rec.File.Frames);
   EXPECT_EQ(screen.VideoMode(), kVideoModeText);
   EXPECT_EQ(screen.Palette()[65], 1);
   EXPECT_EQ(screen.Screen()[0], 29);  // Esc comes after picture 30, in frame 29
@@ -80,13 +80,13 @@ TEST(DemoPlayback, ReportsWhereTheGameLeavesTheRecording) {
     std::string expected;
   };
   const Case cases[] = {
-      {FakeGame::Variant::ExtraTick, 5, "desync at flip 6 (call "},
+      {FakeGame::Variant::ExtraTick, 5, "desync at frame 6 (call "},
       {FakeGame::Variant::ExtraTick, 5, "the game called TickCount, the demo holds ShowScreen next"},
-      {FakeGame::Variant::OtherDelay, 0, "desync at flip 2 "},
+      {FakeGame::Variant::OtherDelay, 0, "desync at frame 2 "},
       {FakeGame::Variant::OtherDelay, 0, "the game called DelayMs(4), the demo holds DelayMs(5) next"},
       {FakeGame::Variant::OtherMouseRequest, 12,
        "the game called SetMousePosition(501, 0), the demo holds SetMousePosition(500, 0) next"},
-      {FakeGame::Variant::EndsEarly, 20, "desync at flip 21 "},
+      {FakeGame::Variant::EndsEarly, 20, "desync at frame 21 "},
       // The credits' second TickCount meets frame 21's picture.
       {FakeGame::Variant::EndsEarly, 20, "the game called TickCount, the demo holds ShowScreen next"},
       {FakeGame::Variant::ExtraCallAtEnd, 0, "the game called ReadMouseButtons after the end of the demo"},
@@ -107,7 +107,7 @@ TEST(DemoPlayback, ReportsWhereTheGameLeavesTheRecording) {
       message = e.what();
       EXPECT_EQ(e.ExitCode(), 1);
     }
-    EXPECT_EQ(message.rfind("run.demo: desync at flip ", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("run.demo: desync at frame ", 0), 0u) << message;
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
   }
 }
@@ -122,7 +122,7 @@ TEST(DemoPlayback, CallsTheGameNeverMadeAreADesync) {
     player.Finish(99);
     ADD_FAILURE() << "no desync";
   } catch (const DemoDesync& e) {
-    EXPECT_NE(std::string(e.what()).find("desync at flip 0 (call 3): the game ended, the demo holds"),
+    EXPECT_NE(std::string(e.what()).find("desync at frame 0 (call 3): the game ended, the demo holds"),
               std::string::npos)
         << e.what();
     EXPECT_NE(std::string(e.what()).find("(next: SetDacColours(palette "), std::string::npos) << e.what();
@@ -139,9 +139,9 @@ TEST(DemoPlayback, AnotherFinalStateIsADesyncAtTheEnd) {
     player.Finish(98);
     ADD_FAILURE() << "no desync";
   } catch (const DemoDesync& e) {
-    EXPECT_NE(std::string(e.what()).find("desync at the end (flip 30): the final state differs"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("desync at the end (frame 30): the final state differs"), std::string::npos)
         << e.what();
-    EXPECT_EQ(e.Flip(), 30);
+    EXPECT_EQ(e.Frame(), 30);
   }
 }
 
@@ -151,13 +151,13 @@ TEST(DemoPlayback, EndsAtTheCallWhereThePlatformEndedTheRecordedRun) {
   for (std::int64_t limit : {1, 2, 17}) {
     FrameLimit limited(limit);
     const Recording rec = Record(FakeGame{}, [&](Platform&) -> Platform* { return &limited; });
-    EXPECT_EQ(rec.File.Flips, limit);
+    EXPECT_EQ(rec.File.Frames, limit);
     HeadlessPlatform screen;
     DemoPlayer player(rec.File, screen);
     FakeGame replay;
     replay.Run(player);
     EXPECT_EQ(replay.Answers, rec.Answers) << limit;
-    EXPECT_EQ(screen.Flips(), limit);
+    EXPECT_EQ(screen.Frames(), limit);
     EXPECT_EQ(screen.VideoMode(), kVideoModeText);
     EXPECT_NO_THROW(player.Finish(99)) << limit;
   }
@@ -171,7 +171,7 @@ TEST(DemoPlayback, EndsAtTheCallWhereThePlatformEndedTheRecordedRun) {
   DemoPlayer player(rec.File, screen);
   FakeGame replay;
   replay.Run(player);
-  EXPECT_EQ(screen.Flips(), 1);
+  EXPECT_EQ(screen.Frames(), 1);
   EXPECT_NO_THROW(player.Finish(99));
 }
 
@@ -192,7 +192,7 @@ TEST(DemoPlayback, WorldChecksumsFindADriftNearWhereItBegan) {
     HeadlessPlatform screen;
     DemoPlayer player(demo, screen);
     std::int64_t state = 0;
-    player.SetSyncChecksum([&] { return static_cast<std::uint64_t>(drift && player.Flips() > 10 ? 2 : state); });
+    player.SetSyncChecksum([&] { return static_cast<std::uint64_t>(drift && player.Frames() > 10 ? 2 : state); });
     FakeGame replay;
     replay.Frames = 20;
     replay.AfterTitle = [&] { state = 1; };
@@ -206,7 +206,7 @@ TEST(DemoPlayback, WorldChecksumsFindADriftNearWhereItBegan) {
       ADD_FAILURE() << "no desync";
     } catch (const DemoDesync& e) {
       EXPECT_NE(std::string(e.what()).find(
-                    "desync at flip 12 (call 83): the world differs from the recording (it still agreed at flip 8)"),
+                    "desync at frame 12 (call 83): the world differs from the recording (it still agreed at frame 8)"),
                 std::string::npos)
           << e.what();
     }
@@ -250,19 +250,19 @@ TEST(DemoPlayback, StopsAtEscOnTheScreenOrAtTheFrameLimit) {
     FakeGame replay;
     replay.Run(player);
     EXPECT_TRUE(player.Stopped());
-    EXPECT_EQ(screen.Flips(), 1);
+    EXPECT_EQ(screen.Frames(), 1);
     EXPECT_EQ(screen.VideoMode(), kVideoModeText);
     EXPECT_NO_THROW(player.Finish(0));
   }
   {
     HeadlessPlatform screen;
     DemoPlayerOptions options;
-    options.MaxFlips = 5;
+    options.MaxFrames = 5;
     DemoPlayer player(rec.File, screen, options);
     FakeGame replay;
     replay.Run(player);
     EXPECT_TRUE(player.Stopped());
-    EXPECT_EQ(screen.Flips(), 5);
+    EXPECT_EQ(screen.Frames(), 5);
     EXPECT_NO_THROW(player.Finish(0));
   }
 }

@@ -112,7 +112,7 @@ TEST_P(DemoGame, ReplayFollowsTheRecordingPictureForPicture) {
   ASSERT_EQ(rec.Code, 0);
   ASSERT_FALSE(rec.Trace.empty());
   if (c.max_frames > 0) {
-    EXPECT_EQ(rec.File.Flips, c.max_frames);
+    EXPECT_EQ(rec.File.Frames, c.max_frames);
   }
   for (bool pace : {false, true}) {
     std::string trace;
@@ -144,7 +144,7 @@ TEST(DemoGame, AnotherSeedOrAnotherEndIsFound) {
   Demo other_end = rec.File;
   other_end.FinalChecksum ^= 1;
   const std::string end_message = Replay(other_end, data, false, dir, nullptr);
-  EXPECT_NE(end_message.find("desync at the end (flip " + std::to_string(rec.File.Flips) + "): the final state"),
+  EXPECT_NE(end_message.find("desync at the end (frame " + std::to_string(rec.File.Frames) + "): the final state"),
             std::string::npos)
       << end_message;
   fs::remove_all(dir);

@@ -18,7 +18,7 @@ class FrameLimit : public HeadlessPlatform {
       : HeadlessPlatform({{0, ScriptEvent::Type::Key, 'x', 0}}), limit_(limit) {}
   void ShowScreen(const std::uint8_t* pixels) override {
     HeadlessPlatform::ShowScreen(pixels);
-    if (Flips() >= limit_) throw PlatformQuit(0);
+    if (Frames() >= limit_) throw PlatformQuit(0);
   }
 
  private:

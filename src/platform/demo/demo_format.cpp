@@ -229,8 +229,8 @@ const char* DemoCallName(DemoCall call) {
 
 // --- The file ---
 
-void CountDemoStream(std::string_view s, std::int64_t* flips_out, std::int64_t* calls_out) {
-  std::int64_t flips = 0, calls = 0, tick = 0;
+void CountDemoStream(std::string_view s, std::int64_t* frames_out, std::int64_t* calls_out) {
+  std::int64_t frames = 0, calls = 0, tick = 0;
   RawEntry base;  // the entry a repeat count applies to
   bool can_repeat = false, after_picture = false;
   std::size_t pos = 0;
@@ -246,18 +246,18 @@ void CountDemoStream(std::string_view s, std::int64_t* flips_out, std::int64_t* 
         tick += base.A * n;
       }
       calls += n;
-      if (base.Op == kOpShow) flips += n;
+      if (base.Op == kOpShow) frames += n;
       can_repeat = false;  // two counts in a row are never written
     } else if (e.Op == kOpSync) {
       if (!after_picture) StreamFault(start, "a world checksum does not follow a picture");
       can_repeat = false;
     } else if (e.Op == kOpQuit) {
       ++calls;
-      if (e.A == static_cast<std::int64_t>(DemoCall::ShowScreen)) ++flips;
+      if (e.A == static_cast<std::int64_t>(DemoCall::ShowScreen)) ++frames;
       can_repeat = false;
     } else {
       ++calls;
-      if (e.Op == kOpShow) ++flips;
+      if (e.Op == kOpShow) ++frames;
       if (e.Op == kOpTick) tick += e.A;
       base = e;
       can_repeat = true;
@@ -265,10 +265,10 @@ void CountDemoStream(std::string_view s, std::int64_t* flips_out, std::int64_t* 
     if (tick < std::numeric_limits<std::int32_t>::min() || tick > std::numeric_limits<std::int32_t>::max()) {
       StreamFault(start, "the ticks leave 32 bits");
     }
-    if (calls > kMaxCount || flips > kMaxCount) StreamFault(start, "too many calls");
+    if (calls > kMaxCount || frames > kMaxCount) StreamFault(start, "too many calls");
     after_picture = (e.Op == kOpShow) || (e.Op == kOpRun && base.Op == kOpShow);
   }
-  if (flips_out) *flips_out = flips;
+  if (frames_out) *frames_out = frames;
   if (calls_out) *calls_out = calls;
 }
 
@@ -291,7 +291,7 @@ Demo ParseDemo(const std::uint8_t* bytes, std::size_t size) {
   Demo demo;
   demo.Seed = GetFixed(p + 12, 8);
   demo.FinalChecksum = GetFixed(p + 20, 8);
-  const std::uint64_t flips = GetFixed(p + 28, 8);
+  const std::uint64_t frames = GetFixed(p + 28, 8);
   const std::uint64_t calls = GetFixed(p + 36, 8);
   const std::uint64_t stream_size = GetFixed(p + 44, 4);
   const std::uint64_t packed_size = GetFixed(p + 48, 4);
@@ -335,12 +335,12 @@ Demo ParseDemo(const std::uint8_t* bytes, std::size_t size) {
   inflateEnd(&z);
   if (!whole || out.size() != stream_size) throw DemoError("corrupted: the call stream does not decompress");
 
-  std::int64_t counted_flips = 0, counted_calls = 0;
-  CountDemoStream(demo.Stream, &counted_flips, &counted_calls);
-  if (static_cast<std::uint64_t>(counted_flips) != flips || static_cast<std::uint64_t>(counted_calls) != calls) {
-    throw DemoError("corrupted: the header's picture and call counts do not match the call stream");
+  std::int64_t counted_frames = 0, counted_calls = 0;
+  CountDemoStream(demo.Stream, &counted_frames, &counted_calls);
+  if (static_cast<std::uint64_t>(counted_frames) != frames || static_cast<std::uint64_t>(counted_calls) != calls) {
+    throw DemoError("corrupted: the header's frame and call counts do not match the call stream");
   }
-  demo.Flips = counted_flips;
+  demo.Frames = counted_frames;
   demo.Calls = counted_calls;
   return demo;
 }
@@ -361,7 +361,7 @@ std::string SerializeDemo(const Demo& demo) {
   PutFixed(out, 0, 2);
   PutFixed(out, demo.Seed, 8);
   PutFixed(out, demo.FinalChecksum, 8);
-  PutFixed(out, static_cast<std::uint64_t>(demo.Flips), 8);
+  PutFixed(out, static_cast<std::uint64_t>(demo.Frames), 8);
   PutFixed(out, static_cast<std::uint64_t>(demo.Calls), 8);
   PutFixed(out, demo.Stream.size(), 4);
   PutFixed(out, packed.size(), 4);

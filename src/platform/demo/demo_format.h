@@ -51,8 +51,8 @@ struct Demo {
   std::vector<std::uint64_t> DataSums;
   // The world after the run.
   std::uint64_t FinalChecksum = 0;
-  // Pictures shown and platform calls made, over the whole stream.
-  std::int64_t Flips = 0;
+  // Frames shown and platform calls made, over the whole stream.
+  std::int64_t Frames = 0;
   std::int64_t Calls = 0;
   // The calls, encoded as in docs/DEMOS.md (uncompressed).
   std::string Stream;
@@ -63,8 +63,8 @@ struct Demo {
 // This is the entry point for fuzzing: it never crashes, hangs or takes
 // memory beyond a fixed bound, whatever the bytes.
 Demo ParseDemo(const std::uint8_t* bytes, std::size_t size);
-// Checks the call stream alone and counts its pictures and calls.
-void CountDemoStream(std::string_view stream, std::int64_t* flips, std::int64_t* calls);
+// Checks the call stream alone and counts its frames and calls.
+void CountDemoStream(std::string_view stream, std::int64_t* frames, std::int64_t* calls);
 // The file bytes of a demo (the stream is compressed).
 std::string SerializeDemo(const Demo& demo);
 

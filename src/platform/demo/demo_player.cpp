@@ -36,10 +36,10 @@ bool DemoPlayer::AtEnd() { return !Fill(); }
 // `call_done`: the desync was found after the call just made, not in the next one.
 void DemoPlayer::Desync(const std::string& what, bool call_done) {
   failed_ = true;
-  failure_flip_ = flips_;
-  failure_ = options_.Name + ": desync at flip " + std::to_string(flips_) + " (call " +
+  failure_frame_ = frames_;
+  failure_ = options_.Name + ": desync at frame " + std::to_string(frames_) + " (call " +
              std::to_string(call_done ? calls_ : calls_ + 1) + "): " + what;
-  throw DemoDesync(flips_, failure_);
+  throw DemoDesync(frames_, failure_);
 }
 
 // Takes the next recorded entry for `call`, with the request's arguments
@@ -138,14 +138,14 @@ void DemoPlayer::CheckSync() {
   have_cur_ = false;
   if (sync_ && sync_() != recorded) {
     std::string what = "the world differs from the recording";
-    if (last_sync_flip_ >= 0) {
-      what += " (it still agreed at flip " + std::to_string(last_sync_flip_) + ")";
+    if (last_sync_frame_ >= 0) {
+      what += " (it still agreed at frame " + std::to_string(last_sync_frame_) + ")";
     } else {
       what += " (at the first check)";
     }
     Desync(what, true);
   }
-  last_sync_flip_ = flips_;
+  last_sync_frame_ = frames_;
 }
 
 std::int32_t DemoPlayer::TickCount() {
@@ -229,7 +229,7 @@ void DemoPlayer::ShowScreen(const std::uint8_t* pixels) {
   }
   Take(DemoCall::ShowScreen);
   ToScreen([&] { screen_.ShowScreen(pixels); });
-  ++flips_;
+  ++frames_;
   EndIfQuit();
   CheckSync();
   if (options_.Pace) {
@@ -239,7 +239,7 @@ void DemoPlayer::ShowScreen(const std::uint8_t* pixels) {
       }
     });
   }
-  if (options_.MaxFlips > 0 && flips_ >= options_.MaxFlips) {
+  if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) {
     stopped_ = true;
     throw PlatformQuit(0);
   }
@@ -247,7 +247,7 @@ void DemoPlayer::ShowScreen(const std::uint8_t* pixels) {
 
 void DemoPlayer::Finish(std::uint64_t final_checksum) {
   if (stopped_) return;
-  if (failed_) throw DemoDesync(failure_flip_, failure_);
+  if (failed_) throw DemoDesync(failure_frame_, failure_);
   if (Fill()) {
     // Every recorded call that was not made.
     std::int64_t left = demo_.Calls - calls_;
@@ -257,11 +257,11 @@ void DemoPlayer::Finish(std::uint64_t final_checksum) {
   }
   if (final_checksum != demo_.FinalChecksum) {
     failed_ = true;
-    failure_flip_ = flips_;
-    failure_ = options_.Name + ": desync at the end (flip " + std::to_string(flips_) +
+    failure_frame_ = frames_;
+    failure_ = options_.Name + ": desync at the end (frame " + std::to_string(frames_) +
                "): the final state differs from the recording (world checksum " + Hex(final_checksum) +
                ", recorded " + Hex(demo_.FinalChecksum) + ")";
-    throw DemoDesync(flips_, failure_);
+    throw DemoDesync(frames_, failure_);
   }
 }
 

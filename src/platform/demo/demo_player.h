@@ -19,12 +19,12 @@ namespace dk {
 // shut-down and the message reaches the user.
 class DemoDesync : public PlatformQuit {
  public:
-  DemoDesync(std::int64_t flip, std::string message) : PlatformQuit(1, std::move(message)), flip_(flip) {}
-  // Pictures shown before the replay left the recording.
-  std::int64_t Flip() const { return flip_; }
+  DemoDesync(std::int64_t frame, std::string message) : PlatformQuit(1, std::move(message)), frame_(frame) {}
+  // Frames shown before the replay left the recording.
+  std::int64_t Frame() const { return frame_; }
 
  private:
-  std::int64_t flip_;
+  std::int64_t frame_;
 };
 
 struct DemoPlayerOptions {
@@ -34,8 +34,8 @@ struct DemoPlayerOptions {
   // caught up with the recorded ticks, and stop at Esc on the screen's
   // keyboard. For watching; a timing run leaves it off.
   bool Pace = false;
-  // End the replay (exit 0) after this many pictures; 0: no limit.
-  std::int64_t MaxFlips = 0;
+  // End the replay (exit 0) after this many frames; 0: no limit.
+  std::int64_t MaxFrames = 0;
 };
 
 // Answers the game from a demo. Requests without an answer (the delay, the
@@ -61,10 +61,10 @@ class DemoPlayer : public Platform {
   void SetDacColours(const DacColours& colours) override;
   void ShowScreen(const std::uint8_t* pixels) override;
 
-  std::int64_t Flips() const { return flips_; }
+  std::int64_t Frames() const { return frames_; }
   std::int64_t Calls() const { return calls_; }
   // The replay was ended before the end of the demo: the screen quit (window
-  // closed, Esc while pacing) or MaxFlips was reached.
+  // closed, Esc while pacing) or MaxFrames was reached.
   bool Stopped() const { return stopped_; }
   // True once every recorded call has been made.
   bool AtEnd();
@@ -103,14 +103,14 @@ class DemoPlayer : public Platform {
   std::uint8_t answer_char_ = 0;
   std::int32_t answer_value_ = 0;
   bool answer_key_ = false;
-  std::int64_t flips_ = 0;
+  std::int64_t frames_ = 0;
   std::int64_t calls_ = 0;
-  std::int64_t last_sync_flip_ = -1;
+  std::int64_t last_sync_frame_ = -1;
   bool quit_pending_ = false;
   bool stopped_ = false;
   bool failed_ = false;
   std::string failure_;
-  std::int64_t failure_flip_ = 0;
+  std::int64_t failure_frame_ = 0;
   bool paced_ = false;
   std::int32_t pace_screen_base_ = 0;
   std::int32_t pace_demo_base_ = 0;

@@ -43,7 +43,7 @@ auto DemoRecorder::Pass(DemoCall call, F&& f) -> decltype(f()) {
     std::string entry = Entry1(kOpQuit);
     entry.push_back(static_cast<char>(call));
     Put(entry, false);
-    if (call == DemoCall::ShowScreen) ++flips_;
+    if (call == DemoCall::ShowScreen) ++frames_;
     throw;
   }
 }
@@ -115,9 +115,9 @@ void DemoRecorder::SetDacColours(const DacColours& colours) {
 
 void DemoRecorder::ShowScreen(const std::uint8_t* pixels) {
   Pass(DemoCall::ShowScreen, [&] { inner_.ShowScreen(pixels); });
-  ++flips_;
+  ++frames_;
   Put(Entry1(kOpShow), true);
-  if (sync_ && flips_ % sync_interval_ == 0) {
+  if (sync_ && frames_ % sync_interval_ == 0) {
     std::string entry = Entry1(kOpSync);
     PutFixed(entry, sync_(), 8);
     Put(entry, false);
@@ -132,7 +132,7 @@ Demo DemoRecorder::Finish(std::uint64_t final_checksum) {
   demo.Seed = seed_;
   demo.DataSums = data_sums_;
   demo.FinalChecksum = final_checksum;
-  demo.Flips = flips_;
+  demo.Frames = frames_;
   demo.Calls = calls_;
   demo.Stream = stream_;
   return demo;

@@ -36,7 +36,7 @@ class DemoRecorder : public Platform {
   void SetDacColours(const DacColours& colours) override;
   void ShowScreen(const std::uint8_t* pixels) override;
 
-  std::int64_t Flips() const { return flips_; }
+  std::int64_t Frames() const { return frames_; }
   std::int64_t Calls() const { return calls_; }
   // Size of the stream so far (for tests of compactness).
   std::size_t StreamBytes() const { return stream_.size(); }
@@ -60,7 +60,7 @@ class DemoRecorder : public Platform {
   bool last_repeatable_ = false;
   std::uint64_t run_ = 0;
   std::int32_t last_tick_ = 0;
-  std::int64_t flips_ = 0;
+  std::int64_t frames_ = 0;
   std::int64_t calls_ = 0;
 };
 
