@@ -13,6 +13,7 @@ namespace dk {
 namespace {
 
 using testing::FakeGame;
+using testing::FrameLimit;
 
 std::vector<ScriptEvent> Script() {
   return {{0, ScriptEvent::Type::Key, 'x', 0},     {3, ScriptEvent::Type::Mouse, 0, -40},
@@ -37,20 +38,6 @@ Recording Record(FakeGame game = {}, std::function<Platform*(Platform&)> wrap = 
   game.Run(recorder);
   return {recorder.Finish(99), game.Answers, headless.ElapsedMs()};
 }
-
-// Ends the run from ShowScreen once `limit` pictures are shown, as the frame
-// limit of the shell does.
-class FrameLimit : public HeadlessPlatform {
- public:
-  explicit FrameLimit(std::int64_t limit) : HeadlessPlatform(Script()), limit_(limit) {}
-  void ShowScreen(const std::uint8_t* pixels) override {
-    HeadlessPlatform::ShowScreen(pixels);
-    if (Frames() >= limit_) throw PlatformQuit(0);
-  }
-
- private:
-  std::int64_t limit_;
-};
 
 TEST(DemoPlayback, GivesTheRecordedAnswersAndShowsTheRecordedPictures) {
   const Recording rec = Record();
@@ -149,7 +136,7 @@ TEST(DemoPlayback, EndsAtTheCallWhereThePlatformEndedTheRecordedRun) {
   // The frame limit ends the run in ShowScreen; the window closed on the
   // title screen ends it in KeyAvailable.
   for (std::int64_t limit : {1, 2, 17}) {
-    FrameLimit limited(limit);
+    FrameLimit limited(Script(), limit);
     const Recording rec = Record(FakeGame{}, [&](Platform&) -> Platform* { return &limited; });
     EXPECT_EQ(rec.File.Frames, limit);
     HeadlessPlatform screen;

@@ -1,29 +1,14 @@
-// The timing replay's stopwatch: every picture counted, the gaps summarised.
+// The timing replay's stopwatch: every frame counted, the gaps summarised.
 #include <gtest/gtest.h>
 
 #include "platform/demo_fake_game.h"
-#include "platform/headless/headless_platform.h"
 #include "shell/frame_timer.h"
 
 namespace dk {
 namespace {
 
 using testing::FakeGame;
-
-// Ends the run from ShowScreen once `limit` pictures are shown, as the frame
-// limit of the shell does; a key at the start passes the title screen.
-class FrameLimit : public HeadlessPlatform {
- public:
-  explicit FrameLimit(std::int64_t limit)
-      : HeadlessPlatform({{0, ScriptEvent::Type::Key, 'x', 0}}), limit_(limit) {}
-  void ShowScreen(const std::uint8_t* pixels) override {
-    HeadlessPlatform::ShowScreen(pixels);
-    if (Frames() >= limit_) throw PlatformQuit(0);
-  }
-
- private:
-  std::int64_t limit_;
-};
+using testing::FrameLimit;
 
 TEST(FrameTimes, SummariseTheGapsBetweenPictures) {
   const FrameTimes odd = SummariseFrameTimes(4, 2.0, {0.003, 0.001, 0.002});
@@ -40,7 +25,7 @@ TEST(FrameTimes, SummariseTheGapsBetweenPictures) {
 }
 
 TEST(FrameTimes, CountEveryPictureIncludingTheOneThatEndsTheRun) {
-  FrameLimit limited(3);
+  FrameLimit limited({{0, ScriptEvent::Type::Key, 'x', 0}}, 3);
   FrameTimer timer(limited);
   timer.Start();
   FakeGame game;
