@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/png.h"
-#include "texture_image.h"
 #include "base/real.h"
+#include "texture_image.h"
 #include "world/world.h"
 
 namespace dk::tools {

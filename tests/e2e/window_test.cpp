@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e/processes.h"
 #include "base/png.h"
-#include "platform/sdl/letterbox.h"
 #include "base/real.h"
+#include "e2e/processes.h"
+#include "platform/sdl/letterbox.h"
 
 namespace dk::e2e {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "gfx/display.h"
 #include "base/png.h"
+#include "gfx/display.h"
 
 namespace dk {
 namespace {

@@ -14,8 +14,8 @@
 #include "shell/frame_output.h"
 #include "shell/game.h"
 #include "shell/world_checksum.h"
-#include "world/world_fields.h"
 #include "world/data_checksum.h"
+#include "world/world_fields.h"
 #include "shell/demo_test_support.h"
 
 namespace dk {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/display.h"
 #include "base/png.h"
+#include "gfx/display.h"
 #include "world/map.h"
 #include "world/world.h"
 
