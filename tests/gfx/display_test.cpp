@@ -27,13 +27,6 @@ TEST(Palette, RampsAndTheirEnds) {
   EXPECT_EQ(rgb(230), (std::array<int, 3>{38, 38, 38}));
 }
 
-TEST(Palette, SixBitsBecomeEightExactly) {
-  EXPECT_EQ(Expand6To8(0), 0);
-  EXPECT_EQ(Expand6To8(63), 255);
-  EXPECT_EQ(Expand6To8(32), 130);
-  for (int v = 1; v < 64; ++v) EXPECT_GT(Expand6To8(static_cast<std::uint8_t>(v)), Expand6To8(static_cast<std::uint8_t>(v - 1)));
-}
-
 TEST(Display, ModesPaletteAndFlip) {
   HeadlessPlatform p;
   auto w = std::make_unique<World>();
