@@ -168,10 +168,11 @@ class WindowTest : public ::testing::Test {
   // In a sanitizer build LeakSanitizer would report what D-Bus and the X
   // libraries that SDL loads and unloads keep for themselves; the game's own
   // memory is checked by the headless tests, and ASan and UBSan stay on here.
-  // The player's own window settings stay out (an empty config home).
+  // The player's own window settings stay out (an empty config home). No
+  // video driver is forced: the game finds the X display as a player's does.
   std::vector<std::string> Env() const {
-    return Environment({"WAYLAND_DISPLAY", "SDL_RENDER_DRIVER"},
-                       {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "XDG_DATA_HOME=" + (scratch_ / "xdg").string(),
+    return Environment({"WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "SDL_VIDEODRIVER"},
+                       {"DISPLAY=" + display_, "XDG_DATA_HOME=" + (scratch_ / "xdg").string(),
                         "XDG_CONFIG_HOME=" + (scratch_ / "config").string(), "LSAN_OPTIONS=detect_leaks=0"});
   }
 
@@ -496,22 +497,71 @@ TEST_P(ScreenshotTest, F12SavesThePictureAndTheGameNeverSeesIt) {
 INSTANTIATE_TEST_SUITE_P(Window, ScreenshotTest, ::testing::Bool(),
                          [](const auto& p) { return std::string(p.param ? "Raw" : "AspectCorrect"); });
 
-// Without a display the game says so in one line and points to the ways of
-// running it without one; file errors still come first.
-TEST(NoDisplay, OneLinePointingToHeadlessAndTimedemo) {
+// Without a display the game says so in one line, points to the ways of
+// running it without one and ends at once, whether nothing names a display
+// or DISPLAY names one that is not there, and with no video driver forced
+// (SDL would fall back to drawing into memory, unseen, for ever). File errors
+// still come first.
+struct NoDisplayCase {
+  const char* Name;
+  std::vector<std::string> Drop, Add;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.Name; }
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+// A display number that no X server of this machine answers.
+std::string AbsentDisplay() {
+  int n = 4000;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+  return ":" + std::to_string(n);
+}
+
+TEST_P(NoDisplay, OneLinePointingToHeadlessAndTimedemo) {
   const fs::path scratch = MakeScratch();
-  const auto env = Environment({"DISPLAY", "WAYLAND_DISPLAY"}, {"SDL_VIDEODRIVER=x11"});
-  const ToolResult r = RunTool({DROSKELM_BINARY, "--data", DROSKELM_DATA_DIR}, env, scratch);
+  std::vector<std::string> drop = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  drop.insert(drop.end(), GetParam().Drop.begin(), GetParam().Drop.end());
+  std::vector<std::string> add = GetParam().Add;
+  add.push_back("XDG_CONFIG_HOME=" + (scratch / "config").string());
+  for (auto& a : add) {
+    if (a == "DISPLAY=absent") a = "DISPLAY=" + AbsentDisplay();
+  }
+  const auto env = Environment(drop, add);
+  // Generous: it ends within a second, but a loaded machine may be slow.
+  const ToolResult r = RunTool({DROSKELM_BINARY, "--data", DROSKELM_DATA_DIR}, env, scratch, 20s);
   EXPECT_EQ(r.Code, 1);
   EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
   EXPECT_EQ(r.Err.rfind("droskelm: no display", 0), 0u) << r.Err;
   EXPECT_NE(r.Err.find("--headless"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("--timedemo"), std::string::npos) << r.Err;
 
-  const ToolResult missing = RunTool({DROSKELM_BINARY, "--data", (scratch / "nothing").string()}, env, scratch);
+  const ToolResult missing = RunTool({DROSKELM_BINARY, "--data", (scratch / "nothing").string()}, env, scratch, 20s);
   EXPECT_EQ(missing.Code, 1);
   EXPECT_EQ(missing.Err.find("display"), std::string::npos) << missing.Err;
   EXPECT_NE(missing.Err.find("nothing"), std::string::npos) << missing.Err;
+  fs::remove_all(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, NoDisplay,
+    ::testing::Values(NoDisplayCase{"NothingNamesADisplay", {"XDG_RUNTIME_DIR"}, {}},
+                      NoDisplayCase{"DisplayNamesNoServer", {}, {"DISPLAY=absent"}},
+                      NoDisplayCase{"DisplayNamesNoServerWithARuntimeFolder", {}, {"DISPLAY=absent", "XDG_RUNTIME_DIR=/tmp"}},
+                      NoDisplayCase{"X11ForcedWithoutADisplay", {}, {"SDL_VIDEODRIVER=x11"}}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+// A driver that shows nothing is still the player's to choose by name: the
+// game then runs, unseen, until it is stopped.
+TEST(NoDisplayChosen, OffscreenDriverNamedByThePlayerIsTaken) {
+  const fs::path scratch = MakeScratch();
+  const auto env = Environment({"DISPLAY", "WAYLAND_DISPLAY"},
+                               {"SDL_VIDEODRIVER=offscreen", "XDG_CONFIG_HOME=" + (scratch / "config").string()});
+  Process game({DROSKELM_BINARY, "--data", DROSKELM_DATA_DIR}, env, scratch / "game.out", scratch / "game.err");
+  // On the title screen it waits for a key that cannot come.
+  EXPECT_FALSE(game.Wait(3s).has_value()) << Slurp(scratch / "game.err");
+  game.Kill();
+  EXPECT_EQ(Slurp(scratch / "game.err").find("no display"), std::string::npos);
   fs::remove_all(scratch);
 }
 

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/key_buffer.h"
 #include "platform/sdl/bios_clock.h"
@@ -36,6 +37,36 @@ constexpr int kPollsBeforeNap = 8;
 constexpr int kNapMs = 4;
 
 using Clock = std::chrono::steady_clock;
+
+std::runtime_error NoDisplay(const std::string& why) {
+  return std::runtime_error("no display to open the window on (" + why +
+                            "); use --headless to run without a window, or --timedemo FILE to replay a demo");
+}
+
+// SDL's video drivers that can show a picture, in SDL's order, as a list for
+// SDL_VIDEODRIVER. Left out: those that draw into memory only (offscreen, its
+// last resort when no display answers, with which the game would run unseen
+// for ever; dummy; evdev), and Wayland where it cannot connect for want of a
+// runtime folder (its library would only print a complaint).
+std::vector<std::string> VisibleVideoDrivers() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool wayland_can_connect = (runtime != nullptr && *runtime != '\0') || (wayland != nullptr && *wayland == '/');
+  std::vector<std::string> names;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !wayland_can_connect) continue;
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::string Join(const std::vector<std::string>& names, const char* between) {
+  std::string list;
+  for (const auto& name : names) list += (list.empty() ? "" : between) + name;
+  return list;
+}
 
 class SdlPlatform final : public Platform {
  public:
@@ -141,9 +172,16 @@ class SdlPlatform final : public Platform {
       SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
       SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
       SDL_SetHint("SDL_APP_NAME", "droskelm");
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("no display to open the window on (") + SDL_GetError() +
-                                 "); use --headless to run without a window, or --timedemo FILE to replay a demo");
+      // A driver the player names with SDL_VIDEODRIVER is taken as it is;
+      // otherwise only those that show the picture are tried.
+      const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+      if (chosen != nullptr && *chosen != '\0') {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay(SDL_GetError());
+      } else {
+        const std::vector<std::string> visible = VisibleVideoDrivers();
+        if (visible.empty()) throw NoDisplay("this SDL has no video driver that shows a picture");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, Join(visible, ",").c_str());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay("SDL's drivers " + Join(visible, ", ") + " found none");
       }
       video_ = true;
     }
