@@ -32,7 +32,9 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Timer ticks at 1193182 / 65536 Hz since start-up; callers take signed 32-bit differences.
+  // Timer ticks at 1193182 / 65536 Hz. The window's count starts at the local time of day, as
+  // the BIOS count did, the headless one at 0; neither returns to 0 at midnight. Callers take
+  // signed 32-bit differences.
   virtual std::int32_t TickCount() = 0;
   // Returns after about ms milliseconds.
   virtual void DelayMs(std::int32_t ms) = 0;

@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "base/png.h"
 #include "base/real.h"
 #include "e2e/processes.h"
+#include "platform/sdl/bios_clock.h"
 #include "platform/sdl/letterbox.h"
 
 namespace dk::e2e {
@@ -330,12 +332,27 @@ TEST_F(WindowTest, KeysAndMouseDriveTheGameToTheCreditsAndAnExit) {
   // headless script gives the same input.
   const auto frames = HeadlessFrames(scratch_, "0 key x\n1 key esc\n", 0);
   ASSERT_GE(frames.size(), 3u);  // title, a frame of play, credits
+  const auto day_ms = [] { return LocalTimeOfDayMs(std::chrono::system_clock::now()); };
+  const std::int64_t started = day_ms();
   StartGame({"--dump-frames", (scratch_ / "frames").string(), "--record", (scratch_ / "window.demo").string()});
   const std::string window = WaitForWindow();
   ExpectPicture(window, frames.front(), false, "title");
+  // The tick count started at the time of day, as the BIOS count stood.
+  const std::int64_t shown_by = day_ms();
+  ASSERT_FALSE(Trace().empty());
+  const std::int64_t first_tick = std::stoll(Field(Trace().front(), "Tick"));
+  if (shown_by >= started) {  // midnight did not pass in between
+    EXPECT_GE(first_tick, BiosTicksFromMs(started)) << "the tick count did not start at the time of day";
+    EXPECT_LE(first_tick, BiosTicksFromMs(shown_by)) << "the tick count did not start at the time of day";
+  }
 
   Keys(window, {"x"});
   ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong)) << "the title did not take the key";
+  // A fireball can be cast at once: the cooldown's start at tick -1 lies far
+  // behind the count.
+  Keys(window, {"space"});
+  EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "Ammo") == "4"; }, kLong))
+      << "Space right after the title cast nothing";
 
   // The first picture of play that the window run flipped is the harness's
   // for the same input, all but the frame-rate figure, which measures the

@@ -1,5 +1,5 @@
 // The platform of tests, tools and benchmarks: no window, a virtual clock that
-// moves only while the game waits, and input from a script.
+// starts at 0 and moves only while the game waits, and input from a script.
 #pragma once
 
 #include <cstdint>

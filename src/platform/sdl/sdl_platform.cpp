@@ -71,7 +71,11 @@ std::string Join(const std::vector<std::string>& names, const char* between) {
 class SdlPlatform final : public Platform {
  public:
   explicit SdlPlatform(SdlOptions options)
-      : options_(std::move(options)), start_(Clock::now()), keys_(kKeyBufferSize), mouse_(options_.MouseSensitivity) {
+      : options_(std::move(options)),
+        start_(Clock::now()),
+        clock_(LocalTimeOfDayMs(std::chrono::system_clock::now())),
+        keys_(kKeyBufferSize),
+        mouse_(options_.MouseSensitivity) {
     screen_.fill(0);
     BuildLut();
   }
@@ -83,7 +87,7 @@ class SdlPlatform final : public Platform {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  std::int32_t TickCount() override { return BiosTicksFromMs(ElapsedUs() / 1000); }
+  std::int32_t TickCount() override { return clock_.Ticks(ElapsedUs()); }
 
   void DelayMs(std::int32_t ms) override {
     idle_polls_ = 0;
@@ -415,6 +419,7 @@ class SdlPlatform final : public Platform {
 
   SdlOptions options_;
   Clock::time_point start_;
+  BiosClock clock_;
   KeyBuffer keys_;
   Typematic typematic_;
   VirtualMouse mouse_;
