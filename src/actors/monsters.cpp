@@ -1,6 +1,7 @@
 #include "actors/monsters.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -24,7 +25,10 @@ constexpr KindRules kKindOne{80, 2, 3};
 constexpr KindRules kKindTwo{160, 10, 4};
 }  // namespace
 
-void SpawnMonster(World& world, std::int32_t index) {
+namespace {
+// Draws places until one is free and farther than 10 from the player; false
+// when kPlacementAttempts ran out (the record then holds the last attempt).
+bool PlaceMonster(World& world, std::int32_t index) {
   Monster& m = world.Monsters[index];
   for (std::int64_t attempt = 0; attempt < kPlacementAttempts; ++attempt) {
     // Every attempt draws X, Y and the kind, in this order, whether it is
@@ -44,8 +48,14 @@ void SpawnMonster(World& world, std::int32_t index) {
     if (IsBlocked(world, m.X, m.Y)) continue;
     const Real dx = world.PlayerX - m.X;
     const Real dy = world.PlayerY - m.Y;
-    if (std::sqrt(dx * dx + dy * dy) > kSpawnClearance) return;
+    if (std::sqrt(dx * dx + dy * dy) > kSpawnClearance) return true;
   }
+  return false;
+}
+}  // namespace
+
+void SpawnMonster(World& world, std::int32_t index) {
+  if (PlaceMonster(world, index)) return;
   throw std::runtime_error("monster " + std::to_string(index) + ": no free place farther than 10 from the player after " +
                            std::to_string(kPlacementAttempts) + " attempts; the maze needs more open floor away from it");
 }
@@ -55,11 +65,21 @@ void SpawnMonsters(World& world) {
 }
 
 void BurnMonsters(World& world) {
+  // Whether the maze has a free place farther than 10 from where the player
+  // stands now, asked at the first dead monster of this call.
+  std::optional<bool> room;
   for (std::int32_t i = 1; i <= kMonsterCount; ++i) {
     Monster& m = world.Monsters[i];
     if (m.Health <= 0) {
       // Dead since the previous pass: back in the maze, the kind drawn anew.
-      SpawnMonster(world, i);
+      // Where no place is far enough from the player just now (a small maze,
+      // the player in its middle), the slot stays dead, without a draw, and
+      // the next call tries again; so does a placement that runs out of
+      // attempts. The game would otherwise draw for ever.
+      if (!room) room = HasFreePlaceBeyond(world, world.PlayerX, world.PlayerY, kSpawnClearance);
+      if (!*room) continue;
+      const Monster dead = m;
+      if (!PlaceMonster(world, i)) m = dead;
       continue;
     }
     if (m.BurnTimer > 0) {

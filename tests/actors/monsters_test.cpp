@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -184,6 +186,67 @@ TEST(BurnMonsters, ABurnSetAgainRestartsWithoutStacking) {
   for (int i = 0; i < 25; ++i) BurnMonsters(*w);
   EXPECT_EQ(m.Health, 160 - 4 * 30);
   EXPECT_EQ(m.BurnTimer, 0);
+}
+
+// A corridor one cell wide along X, rows 0..15 of column 5; the start-up
+// check passes with the player at one end, and fails half-way along it.
+std::unique_ptr<World> CorridorWorld(Real player_x) {
+  auto w = test::OpenWorld(77);
+  test::FillWalls(*w);
+  for (std::int32_t r = 0; r <= 15; ++r) test::SetWall(*w, r, 5, 0);
+  w->PlayerX = player_x;
+  w->PlayerY = 5.5L;
+  for (std::int32_t i = 1; i <= kMonsterCount; ++i) w->Monsters[i] = Monster{1, 1.5L, 5.5L, 1.5L, 5.5L, 0, 80};
+  return w;
+}
+
+TEST(BurnMonsters, ADeadMonsterWithNoPlaceFarEnoughStaysDeadUntilThereIsOne) {
+  auto w = CorridorWorld(8.0L);
+  ASSERT_FALSE(HasFreePlaceBeyond(*w, w->PlayerX, w->PlayerY, 10.0L));
+  const Monster dead{2, 9.5L, 5.5L, 9.5L, 5.5L, 7, 0};
+  w->Monsters[3] = dead;
+  w->Monsters[4].BurnTimer = 20;
+  const Random before = w->Rng;
+  for (int call = 1; call <= 3; ++call) {
+    ASSERT_NO_THROW(BurnMonsters(*w)) << call;
+    EXPECT_EQ(w->Monsters[3].Health, 0) << call;
+    EXPECT_EQ(w->Monsters[3].X, dead.X) << call;
+    EXPECT_EQ(w->Monsters[3].BurnTimer, dead.BurnTimer) << call;
+    EXPECT_EQ(w->Monsters[4].Health, 80 - 4 * call) << "the others burn on";
+  }
+  Random untouched = before;
+  EXPECT_EQ(RandomReal(w->Rng), RandomReal(untouched)) << "no number was drawn";
+
+  // Back at the corridor's end there is room again: the slot is placed as at
+  // start-up, with the same draws.
+  w->PlayerX = 15.5L;
+  auto same = CorridorWorld(15.5L);
+  same->Monsters = w->Monsters;
+  same->Rng = w->Rng;
+  SpawnMonster(*same, 3);
+  BurnMonsters(*w);
+  const Monster& m = w->Monsters[3];
+  EXPECT_GT(m.Health, 0);
+  EXPECT_EQ(m.X, same->Monsters[3].X);
+  EXPECT_EQ(m.Y, same->Monsters[3].Y);
+  EXPECT_EQ(m.Kind, same->Monsters[3].Kind);
+  EXPECT_FALSE(IsBlocked(*w, m.X, m.Y));
+  EXPECT_GT(w->PlayerX - m.X, 10.0L);
+}
+
+TEST(BurnMonsters, APlacementThatRunsOutOfAttemptsInPlayLeavesTheSlotDead) {
+  // The only place farther than 10 is a sliver at the corridor's far end, too
+  // small for any draw to hit: the start-up rule says there is room, the
+  // attempts run out, and the game goes on with the slot dead.
+  const Real reach = 10.0L + 1e-7L;
+  auto w = CorridorWorld(std::sqrt(reach * reach - 0.3L * 0.3L));
+  ASSERT_TRUE(HasFreePlaceBeyond(*w, w->PlayerX, w->PlayerY, 10.0L));
+  const Monster dead{1, 9.5L, 5.5L, 9.5L, 5.5L, 0, 0};
+  w->Monsters[9] = dead;
+  ASSERT_NO_THROW(BurnMonsters(*w));
+  EXPECT_EQ(w->Monsters[9].Health, 0);
+  EXPECT_EQ(w->Monsters[9].X, dead.X);
+  EXPECT_EQ(w->Monsters[9].Kind, dead.Kind);
 }
 
 // --- Attacks --------------------------------------------------------------------
