@@ -20,12 +20,25 @@ struct Result {
   std::string out, err;
 };
 
-fs::path TempDir(const std::string& tag) {
-  const auto d = fs::temp_directory_path() / ("dk-prog-" + std::to_string(::getpid()) + "-" + tag);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
+// A folder of a test's own in the temporary folder, removed with it.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& tag)
+      : path_(fs::temp_directory_path() / ("dk-prog-" + std::to_string(::getpid()) + "-" + tag)) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -35,7 +48,8 @@ std::string Slurp(const fs::path& p) {
 }
 
 Result RunGameProgram(const std::string& args, const std::string& tag) {
-  const fs::path dir = TempDir(tag + "-io");
+  const TempDir io(tag + "-io");
+  const fs::path& dir = io.Path();
   const std::string cmd = "env -u DISPLAY " + std::string(DROSKELM_BINARY) + " " + args + " >" +
                           (dir / "out").string() + " 2>" + (dir / "err").string() + " </dev/null";
   const int status = std::system(cmd.c_str());
@@ -43,12 +57,11 @@ Result RunGameProgram(const std::string& args, const std::string& tag) {
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = Slurp(dir / "out");
   r.err = Slurp(dir / "err");
-  fs::remove_all(dir);
   return r;
 }
 
-fs::path Script(const std::string& tag, const std::string& text) {
-  const fs::path p = TempDir(tag) / "script.txt";
+fs::path Script(const TempDir& dir, const std::string& text) {
+  const fs::path p = dir.Path() / "script.txt";
   std::ofstream(p) << text;
   return p;
 }
@@ -78,7 +91,8 @@ TEST(Program, BadArgumentsSayOneLine) {
 }
 
 TEST(Program, TitleKeyThenEscRunsToTheCreditsAndExitsZero) {
-  const fs::path script = Script("esc", "0 key x\n3 key esc\n");
+  const TempDir dir("esc");
+  const fs::path script = Script(dir, "0 key x\n3 key esc\n");
   const Result r = RunGameProgram("--headless" + kData + " --seed 5 --script " + script.string(), "esc");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -91,8 +105,9 @@ TEST(Program, ScriptThatRunsOutWhileTheGameWaitsIsAnError) {
 }
 
 TEST(Program, MaxFramesDumpsAndTraces) {
-  const fs::path dir = TempDir("dump");
-  const fs::path script = Script("dump-script", "0 key x\n");
+  const TempDir scratch("dump");
+  const fs::path& dir = scratch.Path();
+  const fs::path script = Script(scratch, "0 key x\n");
   const Result r = RunGameProgram("--headless" + kData + " --seed 9 --script " + script.string() + " --max-frames 4 --dump-frames " +
                            (dir / "frames").string() + " --trace " + (dir / "trace.jsonl").string(),
                        "dump");
@@ -116,7 +131,6 @@ TEST(Program, MaxFramesDumpsAndTraces) {
     EXPECT_NE(line.find("\"Monsters\":["), std::string::npos);
   }
   EXPECT_EQ(n, 4);
-  fs::remove_all(dir);
 }
 
 }  // namespace
