@@ -73,5 +73,30 @@ TEST(QuickRound, AgreesWithRoundTruncAndFrac) {
   }
 }
 
+// A value outside the 32-bit range, infinity or NaN gives the most negative
+// integer, as the x87's "integer indefinite" did.
+TEST(RealToInt, OutOfRangeGivesTheMostNegativeInteger) {
+  constexpr std::int32_t kIndefinite = std::numeric_limits<std::int32_t>::min();
+  struct {
+    Real x;
+    std::int32_t round, trunc;
+  } const cases[] = {
+      {2147483647.0L, 2147483647, 2147483647},
+      {2147483647.5L, kIndefinite, 2147483647},  // rounds to even 2^31, past the top; cut, it fits
+      {2147483648.0L, kIndefinite, kIndefinite},
+      {-2147483648.0L, kIndefinite, kIndefinite},  // fits: the value itself
+      {-2147483648.5L, kIndefinite, kIndefinite},  // rounds to even -2^31; cut, it fits
+      {-2147483649.0L, kIndefinite, kIndefinite},
+      {1e30L, kIndefinite, kIndefinite},
+      {-1e30L, kIndefinite, kIndefinite},
+      {std::numeric_limits<Real>::infinity(), kIndefinite, kIndefinite},
+      {std::numeric_limits<Real>::quiet_NaN(), kIndefinite, kIndefinite},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Round(c.x), c.round) << static_cast<double>(c.x);
+    EXPECT_EQ(Trunc(c.x), c.trunc) << static_cast<double>(c.x);
+  }
+}
+
 }  // namespace
 }  // namespace dk

@@ -25,6 +25,8 @@ namespace dk::e2e {
 // Xlib is kept at the end of this file, away from the test macros.
 void SendWindowClose(const std::string& display, unsigned long window);
 bool WindowManagerRunning(const std::string& display);
+// Takes the keyboard focus from every window.
+void FocusNothing(const std::string& display);
 // What the screen shows where the window is (only its part on the screen);
 // an empty image while the window is not shown.
 RgbaImage GrabWindow(const std::string& display, unsigned long window);
@@ -272,6 +274,39 @@ class WindowTest : public ::testing::Test {
   std::string display_;
   std::unique_ptr<Process> xvfb_, wm_, game_;
 };
+
+// A click that brings the focus back to the window does not walk, however
+// long the button stays down; once it is released, the button walks again.
+TEST_F(WindowTest, TheClickThatGivesTheFocusDoesNotWalk) {
+  StartGame({});
+  const std::string window = WaitForWindow();
+  Keys(window, {"x"});
+  ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong)) << "the title did not take the key";
+  const auto flips_from_now = [&](std::size_t n) {
+    const std::size_t until = Trace().size() + n;
+    return WaitFor([&] { return Trace().size() >= until; }, kLong);
+  };
+
+  FocusNothing(display_);
+  ASSERT_TRUE(flips_from_now(5));
+  Xdotool({"mousemove", "--window", window, "480", "360"});
+  Xdotool({"mousedown", "1"});  // the click, while the window is without the focus
+  Xdotool({"windowfocus", "--sync", window});
+  ASSERT_TRUE(flips_from_now(5));
+  const std::string x_held = Field(Trace().back(), "PlayerX");
+  ASSERT_TRUE(flips_from_now(40));
+  EXPECT_EQ(Field(Trace().back(), "PlayerX"), x_held) << "the click that gave the focus walked";
+
+  Xdotool({"mouseup", "1"});
+  ASSERT_TRUE(flips_from_now(10));  // the last steps of nothing, then standing
+  const std::string x_released = Field(Trace().back(), "PlayerX");
+  Xdotool({"mousedown", "1"});
+  EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "PlayerX") != x_released; }, kLong))
+      << "a click in the focused window did not walk";
+  Xdotool({"mouseup", "1"});
+  SendWindowClose(display_, std::stoul(window));
+  ExpectCleanExit();
+}
 
 struct TitleCase {
   const char* Name;
@@ -615,6 +650,14 @@ void SendWindowClose(const std::string& display, unsigned long window) {
   ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
   ev.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, window, False, NoEventMask, &ev);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
+void FocusNothing(const std::string& display) {
+  ::Display* d = OpenDisplay(display);
+  if (d == nullptr) throw std::runtime_error("cannot open display " + display);
+  XSetInputFocus(d, None, RevertToNone, CurrentTime);
   XSync(d, False);
   XCloseDisplay(d);
 }

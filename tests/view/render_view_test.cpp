@@ -163,6 +163,17 @@ TEST(RenderView, FirstGridLineIsTheSmallestWholeNumberBetweenTheEnds) {
   }
 }
 
+// Where no lattice line lies within three of the start's whole part (a
+// position beyond the integer range, whose whole part is the most negative
+// integer), the first line is the start itself.
+TEST(RenderView, FirstGridLineFallsBackToTheStartFarBeyondTheIntegerRange) {
+  struct Case {
+    Real from, to;
+  };
+  const Case cases[] = {{1e30L, 1e30L + 1e14L}, {-1e30L, -1e30L - 1e14L}, {3e9L, 3e9L + 1.0L}, {-3e9L, -3e9L - 0.5L}};
+  for (const Case& c : cases) EXPECT_EQ(FirstGridLine(c.from, c.to), c.from) << static_cast<double>(c.from);
+}
+
 TEST(RenderView, EyeOnALatticeLineTakesAFirstStepOfNoLength) {
   // Stepping up from a whole eye coordinate, the first crossing is the eye
   // itself: the half cell ahead is examined for an empty stretch, then again.
