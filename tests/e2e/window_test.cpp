@@ -282,23 +282,23 @@ TEST_F(WindowTest, TheClickThatGivesTheFocusDoesNotWalk) {
   const std::string window = WaitForWindow();
   Keys(window, {"x"});
   ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong)) << "the title did not take the key";
-  const auto flips_from_now = [&](std::size_t n) {
+  const auto frames_from_now = [&](std::size_t n) {
     const std::size_t until = Trace().size() + n;
     return WaitFor([&] { return Trace().size() >= until; }, kLong);
   };
 
   FocusNothing(display_);
-  ASSERT_TRUE(flips_from_now(5));
+  ASSERT_TRUE(frames_from_now(5));
   Xdotool({"mousemove", "--window", window, "480", "360"});
   Xdotool({"mousedown", "1"});  // the click, while the window is without the focus
   Xdotool({"windowfocus", "--sync", window});
-  ASSERT_TRUE(flips_from_now(5));
+  ASSERT_TRUE(frames_from_now(5));
   const std::string x_held = Field(Trace().back(), "PlayerX");
-  ASSERT_TRUE(flips_from_now(40));
+  ASSERT_TRUE(frames_from_now(40));
   EXPECT_EQ(Field(Trace().back(), "PlayerX"), x_held) << "the click that gave the focus walked";
 
   Xdotool({"mouseup", "1"});
-  ASSERT_TRUE(flips_from_now(10));  // the last steps of nothing, then standing
+  ASSERT_TRUE(frames_from_now(10));  // the last steps of nothing, then standing
   const std::string x_released = Field(Trace().back(), "PlayerX");
   Xdotool({"mousedown", "1"});
   EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "PlayerX") != x_released; }, kLong))
