@@ -137,6 +137,27 @@ TEST_F(GameFixture, QuitFromThePlatformShutsDownCleanly) {
   EXPECT_FALSE(world->PathQueues[0]);
 }
 
+// On a maze with no place farther than 10 from where the player stands (a
+// corridor of 16 cells, the player half-way along it), a monster that dies
+// waits, dead, and the game goes on.
+TEST_F(GameFixture, AMonsterWithNowhereToComeBackDoesNotEndTheGame) {
+  LoggingPlatform p;
+  p.Keys().PushChar('x');
+  StartUp(*world, p, session);
+  world->MapGrid.fill(1);
+  for (std::int32_t r = 0; r <= 15; ++r) world->MapGrid[CellIndex(r, 5)] = 0;
+  world->PlayerX = 8.0L;
+  world->PlayerY = 5.5L;
+  for (auto& m : world->Monsters) m = Monster{1, 1.5L, 5.5L, 1.5L, 5.5L, 0, 80};
+  world->Monsters[5].Health = 0;
+  for (int frame = 1; frame <= 3; ++frame) {
+    bool ended = true;
+    ASSERT_NO_THROW(ended = RunFrame(*world, p, session)) << frame;
+    EXPECT_FALSE(ended) << frame;
+    EXPECT_EQ(world->Monsters[5].Health, 0) << frame;
+  }
+}
+
 TEST_F(GameFixture, SameSeedSameWorld) {
   auto a = std::make_unique<World>();
   auto b = std::make_unique<World>();
