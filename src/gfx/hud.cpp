@@ -12,7 +12,6 @@ constexpr std::int32_t kSampleTicks = 18;
 constexpr Real kTicksPerSecond = 18.2L;
 constexpr std::uint8_t kLabelColour = 230;
 constexpr std::uint8_t kValueColour = 255;
-constexpr std::uint8_t kFlashColour = 25;  // a red of the first ramp
 
 // The character '0' + n as the game's byte arithmetic gives it: a value past
 // 9 runs on into ':' and beyond, and only the low byte is kept.
@@ -54,7 +53,7 @@ std::uint8_t HealthColour(std::int32_t health) {
 }
 
 void DrawHurtFlash(World& world) {
-  if (world.FlashShown) world.BackBuffer.fill(kFlashColour);
+  if (world.FlashShown) world.BackBuffer.fill(kHurtFlashColour);
 }
 
 void DrawHud(World& world) {

@@ -17,6 +17,10 @@ void UpdateFps(World& world, Platform& platform);
 // Health, fireball charges and bottles left at the top right.
 void DrawHud(World& world);
 
+// The hurt flash's colour, a red of the first ramp. Nothing drawn over the
+// flash (the overhead map, the HUD) uses it.
+inline constexpr std::uint8_t kHurtFlashColour = 25;
+
 // Covers the whole picture with the flash colour when the monsters' attack
 // set world.FlashShown this frame.
 void DrawHurtFlash(World& world);

@@ -18,6 +18,11 @@ inline constexpr std::int32_t kScreenWidth = 320;
 inline constexpr std::int32_t kScreenHeight = 200;
 inline constexpr std::int32_t kScreenBytes = kScreenWidth * kScreenHeight;
 
+// The delay the game makes once in every pass of its frame loop and of its end
+// sequence, and nowhere else. A paced platform stretches exactly this delay to
+// the end of the pass (platform/pace.h).
+inline constexpr std::int32_t kPassDelayMs = 5;
+
 using DacColours = std::array<std::uint8_t, 256 * 3>;  // red, green, blue of each entry, 0..63
 
 // The 8-bit colour of a 6-bit component, exactly: 0 stays 0, 63 becomes 255.

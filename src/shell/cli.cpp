@@ -20,8 +20,22 @@ namespace {
 #endif
 
 // The options a settings file may hold: the window's.
-const std::set<std::string> kSettings = {"--fullscreen", "--scale", "--integer-scale", "--mouse-sensitivity",
-                                         "--raw-screenshots"};
+const std::set<std::string> kSettings = {"--fullscreen",        "--scale",           "--integer-scale",
+                                         "--mouse-sensitivity", "--raw-screenshots", "--fps",
+                                         "--flash"};
+
+// "native", or a whole number of passes a second within the governor's range.
+int ParseFps(const std::string& text) {
+  if (text == "native") return 0;
+  const bool digits = !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+  const int value = digits ? std::stoi(text) : 0;
+  if (!digits || value < kMinPassesPerSecond || value > kMaxPassesPerSecond) {
+    throw CLI::ValidationError("--fps", "\"" + text + "\" is neither native nor a whole number from " +
+                                            std::to_string(kMinPassesPerSecond) + " to " +
+                                            std::to_string(kMaxPassesPerSecond));
+  }
+  return value;
+}
 
 void Describe(CLI::App& app, RunOptions* o) {
   app.description(
@@ -71,6 +85,24 @@ void Describe(CLI::App& app, RunOptions* o) {
       ->check(CLI::Range(0.01, 100.0))
       ->group("Window");
   app.add_flag("--raw-screenshots", o->Sdl.RawScreenshots, "F12 saves 320 x 200 instead of 1600 x 1200")
+      ->group("Window");
+  app.add_option_function<std::string>(
+         "--fps", [o](const std::string& text) { o->Fps = ParseFps(text); },
+         "Passes of the game loop a second, 10 to 1000, or native: no pacing, as fast as the machine goes "
+         "(default 30 in the window, native with --headless; a replay keeps the recording's pace)")
+      ->type_name("N|native")
+      ->group("Window");
+  app.add_option_function<std::string>(
+         "--flash",
+         [o](const std::string& text) {
+           if (text != "full" && text != "reduced") {
+             throw CLI::ValidationError("--flash", "\"" + text + "\" is neither full nor reduced");
+           }
+           o->ReducedFlash = text == "reduced";
+         },
+         "The red flash when hurt: full (the default), or reduced, at most once in 7 ticks (0.38 s), "
+         "for players whom flashing light can harm")
+      ->type_name("full|reduced")
       ->group("Window");
   app.add_option("--config", o->Config,
                  "Settings file to read: the Window options above as name = value lines "
@@ -159,6 +191,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
   if (app.count("--fullscreen") > 0 && app.count("--window") > 0) {
     return fail("--fullscreen and --window exclude each other");
   }
+  if (o->TimeDemo && o->Fps) return fail("--timedemo runs as fast as it can; --fps does not apply");
+  const bool fps_given = o->Fps.has_value();
 
   // The settings fill in what the command line left open. A run without a
   // window (the harness, the timedemo) skips the player's own file: it opens
@@ -183,6 +217,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
       return ParseOutcome::ExitError;
     }
     if (app.count("--window") > 0) o->Sdl.Fullscreen = false;  // the command line wins
+    // The pace kept in the file is the player's pace of play; a replay keeps
+    // the recording's unless the command line asks.
+    if (!fps_given && (o->PlayDemo || o->TimeDemo)) o->Fps.reset();
   }
   const int demo_modes = (o->Record ? 1 : 0) + (o->PlayDemo ? 1 : 0) + (o->TimeDemo ? 1 : 0);
   if (demo_modes > 1) return fail("--record, --playdemo and --timedemo exclude each other");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/pace.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace dk {
@@ -28,11 +29,25 @@ struct RunOptions {
   // (DefaultSettingsFile) is read when the game opens a window.
   std::optional<std::filesystem::path> Config;
 
+  // Passes of the game's loop a second, 0 for no pacing; unset: the run's
+  // default (PassesPerSecond).
+  std::optional<int> Fps;
+  // --flash reduced: the hurt flash at most once in 7 ticks.
+  bool ReducedFlash = false;
+
   SdlOptions Sdl;
 
   // Whether the run shows the game in a window: not the harness, not the
   // timedemo (both play on the headless screen).
   bool OpensWindow() const { return !Headless && !TimeDemo; }
+
+  // The pace the run keeps. A game in the window keeps the pace it was made
+  // for; the harness and the replays keep their clock (a replay follows the
+  // recording's) unless --fps asks for a pace.
+  int PassesPerSecond() const {
+    if (Fps) return *Fps;
+    return OpensWindow() && !PlayDemo ? kDefaultWindowPassesPerSecond : 0;
+  }
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
@@ -43,8 +58,9 @@ enum class ParseOutcome { Run, ExitOk, ExitError };
 std::optional<std::filesystem::path> DefaultSettingsFile();
 
 // Parses argv, then the settings file: the window's options as
-// "name = value" lines (fullscreen = true, scale = 4, ...), which the command
-// line overrides. The player's own file is read only where it exists and only
+// "name = value" lines (fullscreen = true, scale = 4, fps = 30, ...), which
+// the command line overrides; a pace from the file applies to play, not to
+// replays. The player's own file is read only where it exists and only
 // for a run in a window; one named by --config is always read. On --help or
 // --version prints and returns ExitOk; on a bad argument or setting prints one
 // line on standard error and returns ExitError.

@@ -96,7 +96,7 @@ bool RunFrame(World& world, Platform& platform, Session& session) {
   DrawBackdrop(world);
   Checkpoint(session, "Rendering");
   RenderView(world);
-  Checkpoint(session, "Damage dealing");
+  Checkpoint(session, kDamagePhase);
   MonsterAttacks(world, platform);
   DrawHurtFlash(world);
   Checkpoint(session, "Mapping");
@@ -109,7 +109,7 @@ bool RunFrame(World& world, Platform& platform, Session& session) {
   Checkpoint(session, "Monsterz");
   BurnMonsters(world);
   SteerMonsters(world);
-  platform.DelayMs(5);
+  platform.DelayMs(kPassDelayMs);
   Checkpoint(session, "Mouse works");
   MouseTurn(world, platform);
   Checkpoint(session, "Item respawn");

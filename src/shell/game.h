@@ -24,6 +24,9 @@ struct Session {
   std::function<void(std::string_view)> OnCheckpoint;
 };
 
+// The phase that deals damage and may cover the finished view with the hurt flash.
+inline constexpr std::string_view kDamagePhase = "Damage dealing";
+
 // Marks the start of a phase of the frame. It changes nothing.
 void Checkpoint(Session& session, std::string_view phase);
 

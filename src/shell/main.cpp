@@ -2,12 +2,14 @@
 // wraps it for frame dumps, traces and demos, and runs the game.
 //
 // The wrappers, outermost first (the game talks to the first):
-//   play:      FrameOutput -> window or headless platform
-//   record:    DemoRecorder -> FrameOutput -> window or headless platform
-//   replay:    FrameOutput -> FrameTimer -> DemoPlayer -> window or headless screen
+//   play:      [ReducedFlash] -> FrameOutput -> window or headless platform
+//   record:    DemoRecorder -> [ReducedFlash] -> FrameOutput -> window or headless platform
+//   replay:    [ReducedFlash] -> FrameOutput -> FrameTimer -> DemoPlayer -> window or headless screen
 // The recorder sits outside the frame output so that it also writes down a
 // run ended by the frame limit, and replays end at the same call. Either way
-// the frame output sees exactly the calls the game makes.
+// the frame output sees exactly the calls the game makes, and the pictures
+// the screen gets. The frame pace lives in the window or headless platform,
+// below the demo recorder and player: a demo holds the same calls at any pace.
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -23,6 +25,7 @@
 #include "shell/frame_output.h"
 #include "shell/frame_timer.h"
 #include "shell/game.h"
+#include "shell/reduced_flash.h"
 #include "shell/world_checksum.h"
 #include "world/data_checksum.h"
 #include "world/data_files.h"
@@ -50,11 +53,33 @@ std::vector<std::uint64_t> SumValues(const std::vector<dk::DataFileSum>& sums) {
   return values;
 }
 
+// The headless platform with `script`, and the window, at the run's pace.
+std::unique_ptr<dk::HeadlessPlatform> MakeHeadless(const dk::RunOptions& options,
+                                                   std::vector<dk::ScriptEvent> script = {}) {
+  auto headless = std::make_unique<dk::HeadlessPlatform>(std::move(script));
+  headless->SetPace(dk::FramePace(options.PassesPerSecond()));
+  return headless;
+}
+
+std::unique_ptr<dk::Platform> MakeWindow(const dk::RunOptions& options) {
+  dk::SdlOptions sdl = options.Sdl;
+  sdl.PassesPerSecond = options.PassesPerSecond();
+  return dk::MakeSdlPlatform(sdl);
+}
+
+// With --flash reduced, the filter that the game's pictures pass on their way
+// to the frame output; none otherwise.
+std::unique_ptr<dk::ReducedFlash> MakeFlashFilter(const dk::RunOptions& options, dk::FrameOutput& output,
+                                                  const dk::World& world, dk::Session& session) {
+  if (!options.ReducedFlash) return nullptr;
+  return std::make_unique<dk::ReducedFlash>(output, world, session);
+}
+
 std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::Session& session) {
   if (options.Headless) {
     std::vector<dk::ScriptEvent> script;
     if (options.Script) script = dk::LoadScript(*options.Script);
-    auto headless = std::make_unique<dk::HeadlessPlatform>(std::move(script));
+    auto headless = MakeHeadless(options, std::move(script));
     // The end sequence waits for Esc: without a frame limit, a script that
     // has run out there would keep the run going for ever.
     if (options.MaxFrames == 0) {
@@ -62,7 +87,7 @@ std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::
     }
     return headless;
   }
-  return dk::MakeSdlPlatform(options.Sdl);
+  return MakeWindow(options);
 }
 
 int Play(const dk::RunOptions& options) {
@@ -79,9 +104,11 @@ int Play(const dk::RunOptions& options) {
   std::unique_ptr<dk::Platform> base = MakeBase(options, session);
   auto world = std::make_unique<dk::World>();
   dk::FrameOutput output(*base, *world, session, FrameOutputFor(options, options.MaxFrames));
-  if (!demo_file) return dk::RunGame(*world, output, session);
+  const auto flash = MakeFlashFilter(options, output, *world, session);
+  dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : output;
+  if (!demo_file) return dk::RunGame(*world, game, session);
 
-  dk::DemoRecorder recorder(output, session.Seed, std::move(sums));
+  dk::DemoRecorder recorder(game, session.Seed, std::move(sums));
   recorder.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
   int code = 0;
   try {
@@ -114,9 +141,9 @@ int Replay(const dk::RunOptions& options) {
   // virtual so that every delay costs nothing.
   std::unique_ptr<dk::Platform> screen;
   if (!options.OpensWindow()) {
-    screen = std::make_unique<dk::HeadlessPlatform>();
+    screen = MakeHeadless(options);
   } else {
-    screen = dk::MakeSdlPlatform(options.Sdl);
+    screen = MakeWindow(options);
   }
   auto world = std::make_unique<dk::World>();
   dk::DemoPlayerOptions player_options;
@@ -127,9 +154,11 @@ int Replay(const dk::RunOptions& options) {
   player.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
   dk::FrameTimer timer(player);
   dk::FrameOutput output(timer, *world, session, FrameOutputFor(options, 0));
+  const auto flash = MakeFlashFilter(options, output, *world, session);
+  dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : output;
 
   timer.Start();
-  const int code = dk::RunGame(*world, output, session);
+  const int code = dk::RunGame(*world, game, session);
   timer.Stop();
   player.Finish(dk::WorldChecksum(*world));
   if (timing) std::cout << dk::FormatFrameTimes(timer.Times()) << std::endl;

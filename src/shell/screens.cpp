@@ -92,7 +92,7 @@ void RunEnding(World& world, Platform& platform) {
       DrawText(world, 145, 95, "YOU LOSE...", kWhite);
     }
     FlipBackBuffer(world, platform);
-    platform.DelayMs(5);
+    platform.DelayMs(kPassDelayMs);
   }
 }
 

@@ -39,7 +39,8 @@ std::int32_t HeadlessPlatform::TickCount() {
 
 void HeadlessPlatform::DelayMs(std::int32_t ms) {
   idle_polls_ = 0;
-  if (ms > 0) elapsed_ms_ += ms;
+  const std::int64_t us = pace_.SleepUs(elapsed_ms_ * 1000, ms);
+  elapsed_ms_ += (us + 999) / 1000;
 }
 
 void HeadlessPlatform::PollWithoutProgress() {

@@ -8,6 +8,7 @@
 
 #include "platform/headless/script.h"
 #include "platform/key_buffer.h"
+#include "platform/pace.h"
 #include "platform/platform.h"
 
 namespace dk {
@@ -28,6 +29,10 @@ class HeadlessPlatform : public Platform {
   void SetVideoMode(std::int32_t mode) override;
   void SetDacColours(const DacColours& colours) override;
   void ShowScreen(const std::uint8_t* pixels) override;
+
+  // Paces the virtual clock: a pass delay moves it on to the pass's deadline,
+  // in whole milliseconds. Without this every delay moves it by what was asked.
+  void SetPace(FramePace pace) { pace_ = pace; }
 
   // For tests and tools.
   std::int64_t Frames() const { return frames_; }
@@ -56,6 +61,7 @@ class HeadlessPlatform : public Platform {
   std::int64_t frames_ = 0;
   std::int64_t elapsed_ms_ = 0;
   std::int64_t idle_polls_ = 0;
+  FramePace pace_;
   KeyBuffer keys_;
   std::int32_t buttons_ = 0;
   // The mouse starts where the game centres it, so the first frame does not turn.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/key_buffer.h"
+#include "platform/pace.h"
 #include "platform/sdl/bios_clock.h"
 #include "platform/sdl/bios_keys.h"
 #include "platform/sdl/letterbox.h"
@@ -74,6 +75,7 @@ class SdlPlatform final : public Platform {
       : options_(std::move(options)),
         start_(Clock::now()),
         clock_(LocalTimeOfDayMs(std::chrono::system_clock::now())),
+        pace_(options_.PassesPerSecond),
         keys_(kKeyBufferSize),
         mouse_(options_.MouseSensitivity) {
     screen_.fill(0);
@@ -91,7 +93,9 @@ class SdlPlatform final : public Platform {
 
   void DelayMs(std::int32_t ms) override {
     idle_polls_ = 0;
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // Sleeps, never spins: with a pace, a pass delay lasts to the pass's deadline.
+    const std::int64_t us = pace_.SleepUs(ElapsedUs(), ms);
+    if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
     Pump();
   }
 
@@ -420,6 +424,7 @@ class SdlPlatform final : public Platform {
   SdlOptions options_;
   Clock::time_point start_;
   BiosClock clock_;
+  FramePace pace_;
   KeyBuffer keys_;
   Typematic typematic_;
   VirtualMouse mouse_;

@@ -17,6 +17,7 @@ struct SdlOptions {
   double MouseSensitivity = 1.0;  // mouse units per pixel of motion
   bool RawScreenshots = false;    // F12 saves 320 x 200 instead of 1600 x 1200
   std::string WindowTitle = "droskelm";
+  int PassesPerSecond = 0;        // the frame pace (platform/pace.h); 0: none
 };
 
 // Makes the platform; the window opens when the game sets the graphics mode.
