@@ -81,9 +81,13 @@ TEST_F(SettingsTest, EveryWindowOptionCanBeSetAndTheCommandLineWins) {
         "scale = 4\n"
         "integer-scale = true\n"
         "mouse-sensitivity = 1.5\n"
-        "raw-screenshots = true\n");
+        "raw-screenshots = true\n"
+        "fps = 35\n"
+        "flash = reduced\n");
   RunOptions o;
   ASSERT_EQ(Parse({}, &o), ParseOutcome::Run);
+  EXPECT_EQ(o.PassesPerSecond(), 35);
+  EXPECT_TRUE(o.ReducedFlash);
   EXPECT_TRUE(o.Sdl.Fullscreen);
   EXPECT_EQ(o.Sdl.Scale, 4);
   EXPECT_TRUE(o.Sdl.IntegerScale);
@@ -96,6 +100,52 @@ TEST_F(SettingsTest, EveryWindowOptionCanBeSetAndTheCommandLineWins) {
   EXPECT_EQ(over.Sdl.Scale, 2);
   EXPECT_EQ(over.Sdl.MouseSensitivity, 0.5);
   EXPECT_TRUE(over.Sdl.IntegerScale);  // not given on the command line: the file's
+
+  RunOptions raw;
+  ASSERT_EQ(Parse({"--fps", "native", "--flash", "full"}, &raw), ParseOutcome::Run);
+  EXPECT_EQ(raw.PassesPerSecond(), 0);
+  EXPECT_FALSE(raw.ReducedFlash);
+}
+
+TEST_F(SettingsTest, EachKindOfRunKeepsItsOwnPace) {
+  struct Case {
+    std::vector<std::string> args;
+    int pace;
+  };
+  const Case cases[] = {
+      {{}, kDefaultWindowPassesPerSecond},
+      {{"--fps", "60"}, 60},
+      {{"--fps", "native"}, 0},
+      {{"--record", "run.demo"}, kDefaultWindowPassesPerSecond},
+      {{"--headless"}, 0},
+      {{"--headless", "--fps", "30"}, 30},
+      {{"--playdemo", "run.demo"}, 0},  // the recording's own clock
+      {{"--playdemo", "run.demo", "--fps", "10"}, 10},
+      {{"--playdemo", "run.demo", "--headless", "--fps", "1000"}, 1000},
+      {{"--timedemo", "run.demo"}, 0},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    ASSERT_EQ(Parse(c.args, &o), ParseOutcome::Run) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(o.PassesPerSecond(), c.pace) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST_F(SettingsTest, APaceFromTheFileIsForPlayNotForReplays) {
+  Write(Own(), "fps = 60\n");
+  RunOptions play, watch, watch_at;
+  ASSERT_EQ(Parse({}, &play), ParseOutcome::Run);
+  EXPECT_EQ(play.PassesPerSecond(), 60);
+  ASSERT_EQ(Parse({"--playdemo", "run.demo"}, &watch), ParseOutcome::Run);
+  EXPECT_EQ(watch.PassesPerSecond(), 0);
+  ASSERT_EQ(Parse({"--playdemo", "run.demo", "--fps", "20"}, &watch_at), ParseOutcome::Run);
+  EXPECT_EQ(watch_at.PassesPerSecond(), 20);
+
+  // Nor for the timing run, which refuses --fps only on the command line.
+  Write(dir_ / "given.ini", "fps = 60\n");
+  RunOptions timed;
+  ASSERT_EQ(Parse({"--timedemo", "run.demo", "--config", (dir_ / "given.ini").string()}, &timed), ParseOutcome::Run);
+  EXPECT_EQ(timed.PassesPerSecond(), 0);
 }
 
 TEST_F(SettingsTest, WithoutAFileTheDefaultsStand) {
@@ -132,6 +182,9 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
       {"scale = 40\n", "--scale"},
       {"mouse-sensitivity = fast\n", "--mouse-sensitivity"},
       {"fullscreen = maybe\n", "--fullscreen"},
+      {"fps = 9\n", "--fps: \"9\" is neither native nor a whole number from 10 to 1000"},
+      {"fps = fast\n", "--fps"},
+      {"flash = dim\n", "--flash: \"dim\" is neither full nor reduced"},
       {"[window]\nscale = 4\n", "sections are not used"},
   };
   for (const Case& c : cases) {
