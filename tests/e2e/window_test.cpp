@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/png.h"
@@ -475,6 +476,53 @@ TEST_F(WindowTest, KeysAndMouseDriveTheGameToTheCreditsAndAnExit) {
     const Comparison c = Compare(grab, ReadPng(scratch_ / "watch" / shown), false);
     EXPECT_EQ(c.WrongPixels, 0) << shown;
   }
+}
+
+// Without options the game keeps the pace it was made for, about 30 passes a
+// second, while the player walks and turns; a loose range, for a loaded
+// machine (scripts/measure-cpu measures it properly).
+TEST_F(WindowTest, PlaysAtThirtyPassesASecondByDefault) {
+  StartGame({});
+  const std::string window = WaitForWindow();
+  Keys(window, {"x"});
+  ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong)) << "the title did not take the key";
+  Xdotool({"keydown", "w"});
+  for (int i = 0; i < 10; ++i) {
+    Xdotool({"mousemove_relative", "--", "20", "0"});
+    std::this_thread::sleep_for(300ms);
+  }
+  Xdotool({"keyup", "w"});
+  std::vector<std::int64_t> ticks;
+  for (const std::string& line : Trace()) {
+    if (Field(line, "Screen") == "play") ticks.push_back(std::stoll(Field(line, "Tick")));
+  }
+  ASSERT_GE(ticks.size(), 20u);
+  const double seconds = static_cast<double>(ticks.back() - ticks.front()) / (1193182.0 / 65536.0);
+  ASSERT_GT(seconds, 2.0);
+  const double pace = static_cast<double>(ticks.size() - 1) / seconds;
+  EXPECT_GE(pace, 24.0);
+  EXPECT_LE(pace, 33.0);
+  SendWindowClose(display_, std::stoul(window));
+  ExpectCleanExit();
+}
+
+// A demo recorded without a pace (the harness's 5 ms a pass) plays back in
+// the window at 30 passes a second, far slower than it was recorded, to the
+// same end: the player checks the world against the recording throughout.
+TEST_F(WindowTest, ADemoRecordedNativeReplaysInTheWindowAtThirty) {
+  std::ofstream(scratch_ / "run.script") << "0 key x\n3 text wwwwww\n20 mouse 60\n30 key space\n45 key esc\n46 key x\n";
+  const ToolResult rec = RunTool({DROSKELM_BINARY, "--headless", "--data", DROSKELM_DATA_DIR, "--seed", kSeed,
+                                  "--script", (scratch_ / "run.script").string(), "--record",
+                                  (scratch_ / "native.demo").string()},
+                                 Environment({"DISPLAY"}, {}), scratch_, kLong);
+  ASSERT_EQ(rec.Code, 0) << rec.Err;
+  const auto start = Clock::now();
+  const ToolResult watch = RunTool({DROSKELM_BINARY, "--playdemo", (scratch_ / "native.demo").string(), "--data",
+                                    DROSKELM_DATA_DIR, "--fps", "30"},
+                                   Env(), scratch_, kLong);
+  EXPECT_EQ(watch.Code, 0) << watch.Err;
+  // 45 passes of play at 30 a second, where the recording's clock took 0.23 s.
+  EXPECT_GE(Clock::now() - start, 1400ms);
 }
 
 class CloseTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
