@@ -1,8 +1,5 @@
 #include "shell/reduced_flash.h"
 
-#include <functional>
-#include <string_view>
-
 #include "gfx/hud.h"
 
 namespace dk {
@@ -12,15 +9,17 @@ void RemoveHurtFlash(const std::uint8_t* flashed, const std::uint8_t* view, std:
 }
 
 ReducedFlash::ReducedFlash(Platform& inner, const World& world, Session& session)
-    : PlatformWrapper(inner), world_(world) {
-  session.OnCheckpoint = [this, before = std::move(session.OnCheckpoint)](std::string_view phase) {
+    : PlatformWrapper(inner), world_(world), session_(session), before_(std::move(session.OnCheckpoint)) {
+  session_.OnCheckpoint = [this](std::string_view phase) {
     if (phase == kDamagePhase) {
       view_ = world_.BackBuffer;
       view_kept_ = true;
     }
-    if (before) before(phase);
+    if (before_) before_(phase);
   };
 }
+
+ReducedFlash::~ReducedFlash() { session_.OnCheckpoint = std::move(before_); }
 
 std::int32_t ReducedFlash::TickCount() {
   tick_ = Inner().TickCount();

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "shell/game.h"
@@ -28,6 +30,10 @@ class ReducedFlash : public PlatformWrapper {
   // Watches `world`'s back buffer at the start of every damage phase, through
   // the session's checkpoints (any watcher already there is still called).
   ReducedFlash(Platform& inner, const World& world, Session& session);
+  // Gives the session its watcher back.
+  ~ReducedFlash() override;
+  ReducedFlash(const ReducedFlash&) = delete;
+  ReducedFlash& operator=(const ReducedFlash&) = delete;
 
   // The tick of a picture is the last one the game read before showing it.
   std::int32_t TickCount() override;
@@ -38,6 +44,8 @@ class ReducedFlash : public PlatformWrapper {
 
  private:
   const World& world_;
+  Session& session_;
+  std::function<void(std::string_view)> before_;
   std::array<std::uint8_t, kScreenBytes> view_{};
   std::array<std::uint8_t, kScreenBytes> shown_{};
   bool view_kept_ = false;

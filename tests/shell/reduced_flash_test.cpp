@@ -64,6 +64,20 @@ TEST(RemoveHurtFlash, GivesThePictureTheFlashCovered) {
   }
 }
 
+TEST(ReducedFlash, AWatcherOfTheCheckpointsIsStillCalledAndGetsItsPlaceBack) {
+  auto w = std::make_unique<World>();
+  HeadlessPlatform p;
+  Session session;
+  std::vector<std::string> seen;
+  session.OnCheckpoint = [&seen](std::string_view phase) { seen.emplace_back(phase); };
+  {
+    ReducedFlash flash(p, *w, session);
+    Checkpoint(session, kDamagePhase);
+  }
+  Checkpoint(session, "Mapping");
+  EXPECT_EQ(seen, (std::vector<std::string>{std::string(kDamagePhase), "Mapping"}));
+}
+
 // What a whole game showed: the world's trace line and the picture's tick,
 // share of flash red and fingerprint, picture by picture.
 struct Shown {
