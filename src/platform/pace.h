@@ -33,9 +33,10 @@ class FramePace {
   // `now_us` on its clock. A pass delay sleeps until the pass's deadline and
   // at least the ms asked for; deadlines lie exactly 1/N s apart, so the
   // average is N passes a second without drift. A pass late by more than one
-  // period (or a clock that went back by more than one) starts the schedule again from its
-  // wake-up instead of racing to catch up. Every other delay, and every delay
-  // without a governor, is as long as asked.
+  // period, or a clock gone back by more than one, starts the schedule again
+  // from its wake-up instead of racing to catch up. The first pass delay
+  // starts the schedule with a whole period. Every other delay, and every
+  // delay without a governor, is as long as asked.
   std::int64_t SleepUs(std::int64_t now_us, std::int32_t ms);
 
  private:
