@@ -32,8 +32,7 @@ void ReducedFlash::ShowScreen(const std::uint8_t* pixels) {
   const bool flashed = view_kept_ && world_.FlashShown;
   view_kept_ = false;
   if (flashed) {
-    const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(tick_) - static_cast<std::uint32_t>(red_tick_));
-    if (red_shown_ && since < kReducedFlashTicks) {
+    if (red_shown_ && TicksSince(tick_, red_tick_) < kReducedFlashTicks) {
       RemoveHurtFlash(pixels, view_.data(), shown_.data());
       ++held_back_;
       Inner().ShowScreen(shown_.data());

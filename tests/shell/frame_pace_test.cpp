@@ -36,8 +36,8 @@ class Stopwatch : public HeadlessPlatform {
     HeadlessPlatform::DelayMs(ms);
     delays[session_.Current][ms].push_back(ElapsedMs() - before);
   }
-  std::map<Stage, std::vector<std::int64_t>> pictures;
-  std::map<Stage, std::map<std::int32_t, std::vector<std::int64_t>>> delays;
+  std::map<dk::Screen, std::vector<std::int64_t>> pictures;
+  std::map<dk::Screen, std::map<std::int32_t, std::vector<std::int64_t>>> delays;
 
  private:
   const Session& session_;
@@ -73,8 +73,8 @@ TEST(FramePace, APassLastsAThirtiethOfASecondInPlayAndInTheEndSequence) {
   Session session;
   std::unique_ptr<World> world;
   const auto p = PlayAndLose(30, session, world);
-  const auto play = Gaps(p->pictures[Stage::Play]);
-  const auto ending = Gaps(p->pictures[Stage::Ending]);
+  const auto play = Gaps(p->pictures[Screen::Play]);
+  const auto ending = Gaps(p->pictures[Screen::Ending]);
   ASSERT_EQ(play.size(), 90u);
   ASSERT_GE(ending.size(), 20u);
   for (const auto& gaps : {play, ending}) {
@@ -83,14 +83,14 @@ TEST(FramePace, APassLastsAThirtiethOfASecondInPlayAndInTheEndSequence) {
     }
   }
   // Three passes in every 100 ms, without drift.
-  const auto& times = p->pictures[Stage::Play];
+  const auto& times = p->pictures[Screen::Play];
   EXPECT_EQ(times[90] - times[0], 3000);
 
   // The credits' polls are not passes: 1 ms each, as without a pace.
-  const auto& polls = p->delays[Stage::Credits][1];
+  const auto& polls = p->delays[Screen::Credits][1];
   ASSERT_FALSE(polls.empty());
   EXPECT_TRUE(std::all_of(polls.begin(), polls.end(), [](std::int64_t ms) { return ms == 1; }));
-  EXPECT_EQ(p->delays[Stage::Credits].size(), 1u) << "the credits make no pass delay";
+  EXPECT_EQ(p->delays[Screen::Credits].size(), 1u) << "the credits make no pass delay";
   // The HUD's figure is three times the pace: 30 a second reads about 90.
   EXPECT_GE(world->FpsValue, 87);
   EXPECT_LE(world->FpsValue, 92);
@@ -100,10 +100,10 @@ TEST(FramePace, WithoutAPaceAPassTakesItsFiveMilliseconds) {
   Session session;
   std::unique_ptr<World> world;
   const auto p = PlayAndLose(0, session, world);
-  for (const Stage stage : {Stage::Play, Stage::Ending}) {
-    const auto gaps = Gaps(p->pictures[stage]);
+  for (const Screen screen : {Screen::Play, Screen::Ending}) {
+    const auto gaps = Gaps(p->pictures[screen]);
     ASSERT_FALSE(gaps.empty());
-    EXPECT_TRUE(std::all_of(gaps.begin(), gaps.end(), [](std::int64_t ms) { return ms == 5; })) << StageName(stage);
+    EXPECT_TRUE(std::all_of(gaps.begin(), gaps.end(), [](std::int64_t ms) { return ms == 5; })) << ScreenName(screen);
   }
 }
 

@@ -96,12 +96,12 @@ class Camera : public PlatformWrapper {
   std::int32_t TickCount() override { return tick_ = Inner().TickCount(); }
   void ShowScreen(const std::uint8_t* pixels) override {
     Shown s;
-    s.trace = TraceLine(world_, StageName(session_.Current), static_cast<std::int64_t>(shown.size()) + 1, tick_);
+    s.trace = TraceLine(world_, ScreenName(session_.Current), static_cast<std::int64_t>(shown.size()) + 1, tick_);
     s.tick = tick_;
     s.red = static_cast<int>(std::count(pixels, pixels + kScreenBytes, kHurtFlashColour));
     s.print = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(pixels), kScreenBytes));
     s.flash = world_.FlashShown;
-    s.play = session_.Current == Stage::Play;
+    s.play = session_.Current == Screen::Play;
     shown.push_back(std::move(s));
     Inner().ShowScreen(pixels);
   }
