@@ -1,0 +1,144 @@
+// MPFR's correctly rounded sine, cosine and arctangent at 64 bits, round to
+// nearest even, in the exponent range of 80-bit reals (subnormals included):
+// the reference the game's own functions are held to.
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstdint>
+
+#include "base/binary80.h"
+#include "base/trig/trig_cases.h"
+
+namespace dk::trig_test {
+
+// MPFR's exponents count from a significand in [1/2, 1): the smallest
+// subnormal 2^-16445 has exponent -16444, the largest finite value 16384.
+inline void UseBinary80ExponentRange() {
+  mpfr_set_emin(-16444);
+  mpfr_set_emax(16384);
+}
+
+// x exactly; `to` has at least 64 bits.
+inline void ToMpfr(Binary80 x, mpfr_t to) {
+  const int biased = x.BiasedExponent();
+  mpfr_set_uj_2exp(to, x.significand, (biased == 0 ? 1 : biased) - kBinary80Bias - 63, MPFR_RNDN);
+  if (x.Negative()) mpfr_neg(to, to, MPFR_RNDN);
+}
+
+// A finite value of at most 64 bits within the 80-bit range, as its bits.
+inline Binary80 FromMpfr(const mpfr_t from) {
+  const std::uint16_t sign = mpfr_signbit(from) ? kBinary80SignBit : std::uint16_t{0};
+  if (mpfr_zero_p(from)) return {0, sign};
+  mpfr_t scaled;
+  mpfr_init2(scaled, 64);
+  const long exp = mpfr_get_exp(from);
+  const long biased = exp + kBinary80Bias - 1;
+  mpfr_abs(scaled, from, MPFR_RNDN);
+  mpfr_mul_2si(scaled, scaled, biased >= 1 ? 64 - exp : 16445, MPFR_RNDN);
+  const std::uint64_t significand = mpfr_get_uj(scaled, MPFR_RNDN);
+  mpfr_clear(scaled);
+  return {significand, static_cast<std::uint16_t>((biased >= 1 ? biased : 0) | sign)};
+}
+
+// The correctly rounded value of f at a finite x.
+inline Binary80 Reference(Function f, Binary80 x) {
+  mpfr_t a, r;
+  mpfr_init2(a, 64);
+  mpfr_init2(r, 64);
+  ToMpfr(x, a);
+  int ternary = 0;
+  switch (f) {
+    case Function::kSin:
+      ternary = mpfr_sin(r, a, MPFR_RNDN);
+      break;
+    case Function::kCos:
+      ternary = mpfr_cos(r, a, MPFR_RNDN);
+      break;
+    case Function::kArcTan:
+      ternary = mpfr_atan(r, a, MPFR_RNDN);
+      break;
+  }
+  mpfr_subnormalize(r, ternary, MPFR_RNDN);
+  const Binary80 result = FromMpfr(r);
+  mpfr_clear(a);
+  mpfr_clear(r);
+  return result;
+}
+
+// The 80-bit real nearest to v (any precision).
+inline Binary80 Nearest(const mpfr_t v) {
+  mpfr_t r;
+  mpfr_init2(r, 64);
+  mpfr_set(r, v, MPFR_RNDN);
+  const Binary80 result = FromMpfr(r);
+  mpfr_clear(r);
+  return result;
+}
+
+}  // namespace dk::trig_test
+
+namespace dk::trig_test {
+
+// The 80-bit real nearest to (lo + u (hi - lo)) pi / den, u = bits / 2^64:
+// uniform angles in [lo pi / den, hi pi / den].
+inline Binary80 AngleBetween(std::uint64_t bits, long lo, long hi, unsigned long den = 1) {
+  mpfr_t u, pi;
+  mpfr_init2(u, 256);
+  mpfr_init2(pi, 256);
+  mpfr_set_uj_2exp(u, bits, -64, MPFR_RNDN);
+  mpfr_mul_si(u, u, hi - lo, MPFR_RNDN);
+  mpfr_add_si(u, u, lo, MPFR_RNDN);
+  mpfr_const_pi(pi, MPFR_RNDN);
+  mpfr_mul(u, u, pi, MPFR_RNDN);
+  mpfr_div_ui(u, u, den, MPFR_RNDN);
+  const Binary80 result = Nearest(u);
+  mpfr_clear(u);
+  mpfr_clear(pi);
+  return result;
+}
+
+// The 80-bit real nearest to num / den pi (den > 0).
+inline Binary80 PiTimes(long num, unsigned long den) {
+  mpfr_t v;
+  mpfr_init2(v, 256);
+  mpfr_const_pi(v, MPFR_RNDN);
+  mpfr_mul_si(v, v, num, MPFR_RNDN);
+  mpfr_div_ui(v, v, den, MPFR_RNDN);
+  const Binary80 result = Nearest(v);
+  mpfr_clear(v);
+  return result;
+}
+
+// c / 160 - 1 as the game computes it, each step rounded to 64 bits.
+inline Binary80 ColumnRatio(unsigned long c) {
+  mpfr_t v;
+  mpfr_init2(v, 64);
+  mpfr_set_ui(v, c, MPFR_RNDN);
+  mpfr_div_ui(v, v, 160, MPFR_RNDN);
+  mpfr_sub_ui(v, v, 1, MPFR_RNDN);
+  const Binary80 result = FromMpfr(v);
+  mpfr_clear(v);
+  return result;
+}
+
+}  // namespace dk::trig_test
+
+namespace dk::trig_test {
+
+// A random argument as the game passes it. sin and cos: an angle in
+// [-pi/2, 3pi], where the rays, the view, the walking headings (view plus a
+// quarter or half turn) and the sprites' bearings lie. arctan: half the time
+// a ratio in [-1, 1] like the columns', half the time a sprite's dy/dx, of any
+// size from 2^-24 to 2^24 and either sign.
+inline Binary80 GameArgument(Function f, Sampler& s) {
+  if (f != Function::kArcTan) return AngleBetween(s.Bits(), -1, 6, 2);
+  if ((s.Bits() & 1) != 0) {
+    Binary80 x = s.Below(0);
+    if ((s.Bits() & 1) != 0) x = Negated(x);
+    return x;
+  }
+  return s.AnyExponent(-24, 24);
+}
+
+}  // namespace dk::trig_test
