@@ -64,6 +64,16 @@ constexpr u64 kPiOver4Significand = 0xC90FDAA22168C234u;
 constexpr int kTinyBiasedExponent = kBias - 40;
 // The steps c = i/64 of the arctangent; i << kStepShift is c in fixed point.
 constexpr int kStepShift = 62 - 6;
+// How deep in arctan's series a partial value may be cut to one word.
+constexpr int kSmallZDepth = 6;
+
+// The word loops below run a count known when compiling; unrolled, the
+// words of a 2-word number stay in registers.
+#if defined(__GNUC__)
+#define DK_UNROLL _Pragma("GCC unroll 16")
+#else
+#define DK_UNROLL
+#endif
 
 // An unsigned number of N words, the most significant first.
 template <int N>
@@ -79,6 +89,7 @@ struct Floating {
 
 template <int N>
 constexpr bool IsZero(const Wide<N>& a) {
+  DK_UNROLL
   for (u64 v : a.w) {
     if (v != 0) return false;
   }
@@ -89,6 +100,7 @@ constexpr bool IsZero(const Wide<N>& a) {
 template <int N>
 constexpr u64 AddTo(Wide<N>& a, const Wide<N>& b) {
   u64 carry = 0;
+  DK_UNROLL
   for (int i = N - 1; i >= 0; --i) {
     const u64 s = a.w[i] + b.w[i];
     const u64 c1 = s < b.w[i] ? 1 : 0;
@@ -104,6 +116,7 @@ constexpr u64 AddTo(Wide<N>& a, const Wide<N>& b) {
 template <int N>
 constexpr u64 SubFrom(Wide<N>& a, const Wide<N>& b) {
   u64 borrow = 0;
+  DK_UNROLL
   for (int i = N - 1; i >= 0; --i) {
     const u64 d = a.w[i] - b.w[i];
     const u64 b1 = a.w[i] < b.w[i] ? 1 : 0;
@@ -124,6 +137,7 @@ constexpr void Negate(Wide<N>& a) {
 
 template <int N>
 constexpr int LeadingZeros(const Wide<N>& a) {
+  DK_UNROLL
   for (int i = 0; i < N; ++i) {
     if (a.w[i] != 0) return 64 * i + std::countl_zero(a.w[i]);
   }
@@ -135,6 +149,7 @@ constexpr Wide<N> ShiftLeft(const Wide<N>& a, int s) {
   Wide<N> r;
   if (s >= 64 * N) return r;
   const int q = s / 64, b = s % 64;
+  DK_UNROLL
   for (int i = 0; i + q < N; ++i) {
     u64 v = a.w[i + q] << b;
     if (b != 0 && i + q + 1 < N) v |= a.w[i + q + 1] >> (64 - b);
@@ -148,6 +163,7 @@ constexpr Wide<N> ShiftRight(const Wide<N>& a, int s) {
   Wide<N> r;
   if (s >= 64 * N) return r;
   const int q = s / 64, b = s % 64;
+  DK_UNROLL
   for (int i = N - 1; i - q >= 0; --i) {
     u64 v = a.w[i - q] >> b;
     if (b != 0 && i - q - 1 >= 0) v |= a.w[i - q - 1] << (64 - b);
@@ -160,8 +176,10 @@ constexpr Wide<N> ShiftRight(const Wide<N>& a, int s) {
 template <int N, int M>
 constexpr Wide<N + M> MulFull(const Wide<N>& a, const Wide<M>& b) {
   Wide<N + M> r;
+  DK_UNROLL
   for (int i = N - 1; i >= 0; --i) {
     u64 carry = 0;
+    DK_UNROLL
     for (int j = M - 1; j >= 0; --j) {
       const wide::U128 p = wide::Multiply(a.w[i], b.w[j]);
       const u64 lo = p.lo + carry;
@@ -180,6 +198,7 @@ constexpr Wide<N + M> MulFull(const Wide<N>& a, const Wide<M>& b) {
 template <int N, int M>
 constexpr Wide<N> Top(const Wide<M>& a, int s = 0) {
   Wide<N> r;
+  DK_UNROLL
   for (int i = 0; i < N; ++i) {
     r.w[i] = a.w[i] << s;
     if (s != 0 && i + 1 < M) r.w[i] |= a.w[i + 1] >> (64 - s);
@@ -216,6 +235,7 @@ template <int N>
 constexpr Wide<N> MulSmall(const Wide<N>& a, u64 k) {
   Wide<N> r;
   u64 carry = 0;
+  DK_UNROLL
   for (int i = N - 1; i >= 0; --i) {
     const wide::U128 p = wide::Multiply(a.w[i], k);
     r.w[i] = p.lo + carry;
@@ -308,11 +328,40 @@ inline constexpr Series<N> kSeries = MakeSeries<N>();
 
 // c[0] - z (c[1] - z (c[2] - ...)) over the first `terms` coefficients; every
 // partial value stays positive, the coefficients falling faster than z grows
-// them.
+// them. Each step is cut by less than a unit, and z < 1 shrinks the errors
+// that came before it.
+//
+// At two words the innermost steps need less. Where the series' own
+// coefficients lie below 2^-62 (sin and cos from 1/21! on), the partial
+// values fit in the low word, and z's top word times it loses below one more
+// unit. Where z itself is small (arctan: z <= 2^-13), a partial value j steps
+// in is multiplied by z^j on its way out, so from j = 6 on its top word
+// alone, within 2^-60, is enough: 2^-60 z^6 is far below a unit.
 template <int N>
-constexpr Wide<N> Horner(const std::array<Wide<N>, Series<N>::kMaxTerms>& c, int terms, const Wide<N>& z) {
-  Wide<N> acc = c[static_cast<std::size_t>(terms - 1)];
-  for (int j = terms - 2; j >= 0; --j) {
+constexpr Wide<N> Horner(const std::array<Wide<N>, Series<N>::kMaxTerms>& c, int terms, const Wide<N>& z,
+                         bool z_small = false) {
+  int j = terms - 1;
+  Wide<N> acc = c[static_cast<std::size_t>(j)];
+  if constexpr (N == 2) {
+    if (acc.w[0] == 0) {
+      u64 low = acc.w[1];
+      for (--j; j >= 0 && c[static_cast<std::size_t>(j)].w[0] == 0; --j) {
+        const wide::U128 p = wide::Multiply(z.w[0], low);  // z.w[0] < 2^62: below 2^126
+        low = c[static_cast<std::size_t>(j)].w[1] - ((p.hi << 2) | (p.lo >> 62));
+      }
+      acc = Wide<N>{{0, low}};
+      ++j;
+    } else if (z_small && j > kSmallZDepth) {
+      u64 top = acc.w[0];
+      for (--j; j >= kSmallZDepth; --j) {
+        const wide::U128 p = wide::Multiply(z.w[0], top);
+        top = c[static_cast<std::size_t>(j)].w[0] - ((p.hi << 2) | (p.lo >> 62));
+      }
+      acc = Wide<N>{{top, 0}};
+      ++j;
+    }
+  }
+  for (--j; j >= 0; --j) {
     Wide<N> next = c[static_cast<std::size_t>(j)];
     SubFrom(next, MulFixed(z, acc));
     acc = next;
@@ -323,9 +372,9 @@ constexpr Wide<N> Horner(const std::array<Wide<N>, Series<N>::kMaxTerms>& c, int
 // 1 - z (c[0] - z (c[1] - ...)).
 template <int N>
 constexpr Wide<N> OneMinusSeries(const std::array<Wide<N>, Series<N>::kMaxTerms>& c, int terms,
-                                 const Wide<N>& z) {
+                                 const Wide<N>& z, bool z_small = false) {
   Wide<N> r = FixedOne<N>();
-  SubFrom(r, MulFixed(z, Horner(c, terms, z)));
+  SubFrom(r, MulFixed(z, Horner(c, terms, z, z_small)));
   return r;
 }
 
@@ -554,7 +603,7 @@ bool ArcTanAt(Binary80 x, Binary80& result) {
   const Series<N>& series = kSeries<N>;
   Floating<N> at;
   if (!t_zero) {
-    at = MulFloating(t, ToFloating(OneMinusSeries(series.arctan, series.arctan_terms, SquareToFixed(t))));
+    at = MulFloating(t, ToFloating(OneMinusSeries(series.arctan, series.arctan_terms, SquareToFixed(t), true)));
   }
   if (!above_one && step == 0) return RoundToBinary80(at, 8, x.Negative(), result);
 
