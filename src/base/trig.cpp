@@ -285,30 +285,28 @@ struct Series {
   int arctan_terms = 0;
 };
 
-// Whether c z^count, for z <= 5/8, still reaches one unit.
-template <int N>
-constexpr bool ReachesAUnit(Wide<N> c, int count) {
-  for (int j = 0; j < count && !IsZero(c); ++j) c = ShiftRight(MulSmall(c, 5), 3);
-  return !IsZero(c);
-}
-
 template <int N>
 constexpr Series<N> MakeSeries() {
   Series<N> s;
   Wide<N> inverse_factorial = FixedOne<N>();
+  // (5/8)^floor(k/2) / k!, with a word to spare: the largest the term of 1/k!
+  // can be (sin's term of 1/k! carries z^((k - 1) / 2), cos's z^(k / 2)).
+  Wide<N + 1> weight = FixedOne<N + 1>();
   bool sin_done = false, cos_done = false;
   for (u64 k = 1; !(sin_done && cos_done); ++k) {
     inverse_factorial = DivSmall(inverse_factorial, k);
+    weight = DivSmall(weight, k);
+    if (k % 2 == 0) weight = ShiftRight(MulSmall(weight, 5), 3);
+    const bool reaches_a_unit = !IsZero(Top<N>(weight));
     if (k >= 3 && k % 2 == 1 && !sin_done) {
-      // sin(r) = r (1 - (z/3! - z^2/5! + ...)): the term of 1/k! carries z^((k - 1) / 2).
-      if (ReachesAUnit(inverse_factorial, static_cast<int>(k - 1) / 2) && s.sin_terms < Series<N>::kMaxTerms) {
+      if (reaches_a_unit && s.sin_terms < Series<N>::kMaxTerms) {
         s.sin[s.sin_terms++] = inverse_factorial;
       } else {
         sin_done = true;
       }
     }
     if (k >= 2 && k % 2 == 0 && !cos_done) {
-      if (ReachesAUnit(inverse_factorial, static_cast<int>(k) / 2) && s.cos_terms < Series<N>::kMaxTerms) {
+      if (reaches_a_unit && s.cos_terms < Series<N>::kMaxTerms) {
         s.cos[s.cos_terms++] = inverse_factorial;
       } else {
         cos_done = true;

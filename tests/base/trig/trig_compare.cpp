@@ -2,10 +2,11 @@
 // by hand (docs/FIDELITY.md records the command and the counts):
 //
 //   trig_compare [--count N] [--threads T]
-//       N random arguments per function in the game's ranges (default 10^7):
-//       mismatches against MPFR, how many needed more than 128 bits, and,
-//       where long double is the x87's format, how often the C library's
-//       sinl, cosl and atanl differ from the correctly rounded value.
+//       N random arguments per function in the game's ranges (default 10^7),
+//       then N/10 of every exponent: mismatches against MPFR, how many
+//       needed more than 128 bits, and, where long double is the x87's
+//       format, how often the C library's sinl, cosl and atanl differ from
+//       the correctly rounded value.
 //   trig_compare --expected
 //       writes trig_expected.cpp, the table of expected bits that every build
 //       checks.
@@ -56,18 +57,20 @@ struct Counts {
   std::atomic<long> mismatches{0}, wide{0}, libc_off{0};
 };
 
-void Compare(long count, int threads) {
-  std::printf("%ld random arguments per function in the game's ranges, %d threads\n", count, threads);
+// Game: arguments in the game's ranges; otherwise of every exponent.
+void Compare(long count, int threads, bool game) {
+  std::printf("%ld random arguments per function %s, %d threads\n", count,
+              game ? "in the game's ranges" : "of every exponent", threads);
   for (const Function f : kAll) {
     Counts counts;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
       pool.emplace_back([&, t] {
         UseBinary80ExponentRange();
-        Sampler sampler(0x5EED0000u + 16u * static_cast<unsigned>(f) + static_cast<unsigned>(t));
+        Sampler sampler(0x5EED0000u + 256u * (game ? 0u : 1u) + 16u * static_cast<unsigned>(f) + static_cast<unsigned>(t));
         const long share = count / threads + (t < count % threads ? 1 : 0);
         for (long i = 0; i < share; ++i) {
-          const Binary80 x = GameArgument(f, sampler);
+          const Binary80 x = game ? GameArgument(f, sampler) : sampler.AnyExponent(-16382, 16383);
           const Binary80 want = Reference(f, x);
           if (!(Evaluate(f, x) == want)) ++counts.mismatches;
           if (!SettledIn128Bits(f, x)) ++counts.wide;
@@ -158,6 +161,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  dk::trig_test::Compare(count, threads < 1 ? 1 : threads);
+  dk::trig_test::Compare(count, threads < 1 ? 1 : threads, true);
+  dk::trig_test::Compare(count / 10, threads < 1 ? 1 : threads, false);
   return 0;
 }
