@@ -31,49 +31,46 @@ std::vector<Binary80> Arguments(int k, std::uint64_t seed) {
   return xs;
 }
 
-template <Binary80 (*F)(Binary80)>
-void Run(benchmark::State& state, int k) {
-  const std::vector<Binary80> xs = Arguments(k, 1);
+// One call a loop, on the next of 4096 arguments.
+template <typename T, typename Call>
+void Loop(benchmark::State& state, const std::vector<T>& xs, Call call) {
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(F(xs[i]));
+    benchmark::DoNotOptimize(call(xs[i]));
     i = (i + 1) & 4095;
   }
 }
 
 // Angles in (0, 8): a turn and a little more, as the rays and the view use.
-void BM_SinBits(benchmark::State& state) { Run<SinBits>(state, 3); }
-void BM_CosBits(benchmark::State& state) { Run<CosBits>(state, 3); }
 // Ratios in (-1, 1) like the columns', and in (0, 2^20) like a sprite's dy/dx.
-void BM_ArcTanBitsOfColumnRatios(benchmark::State& state) { Run<ArcTanBits>(state, 0); }
-void BM_ArcTanBitsOfLargeRatios(benchmark::State& state) { Run<ArcTanBits>(state, 20); }
+constexpr int kAngles = 3, kColumnRatios = 0, kLargeRatios = 20;
+
+void BM_SinBits(benchmark::State& state) { Loop(state, Arguments(kAngles, 1), SinBits); }
+void BM_CosBits(benchmark::State& state) { Loop(state, Arguments(kAngles, 1), CosBits); }
+void BM_ArcTanBitsOfColumnRatios(benchmark::State& state) { Loop(state, Arguments(kColumnRatios, 1), ArcTanBits); }
+void BM_ArcTanBitsOfLargeRatios(benchmark::State& state) { Loop(state, Arguments(kLargeRatios, 1), ArcTanBits); }
 BENCHMARK(BM_SinBits);
 BENCHMARK(BM_CosBits);
 BENCHMARK(BM_ArcTanBitsOfColumnRatios);
 BENCHMARK(BM_ArcTanBitsOfLargeRatios);
 
+// The wider evaluations alone, as an undecided argument meets them.
 template <int N>
 void BM_SinWide(benchmark::State& state) {
-  const std::vector<Binary80> xs = Arguments(3, 2);
-  std::size_t i = 0;
-  Binary80 r;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(trig_detail::SinCosAt<N>(xs[i], false, r));
-    benchmark::DoNotOptimize(r);
-    i = (i + 1) & 4095;
-  }
+  Loop(state, Arguments(kAngles, 2), [](Binary80 x) {
+    Binary80 r;
+    trig_detail::SinCosAt<N>(x, false, r);
+    return r;
+  });
 }
 
 template <int N>
 void BM_ArcTanWide(benchmark::State& state) {
-  const std::vector<Binary80> xs = Arguments(0, 3);
-  std::size_t i = 0;
-  Binary80 r;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(trig_detail::ArcTanAt<N>(xs[i], r));
-    benchmark::DoNotOptimize(r);
-    i = (i + 1) & 4095;
-  }
+  Loop(state, Arguments(kColumnRatios, 3), [](Binary80 x) {
+    Binary80 r;
+    trig_detail::ArcTanAt<N>(x, r);
+    return r;
+  });
 }
 
 BENCHMARK(BM_SinWide<6>)->Name("BM_SinBits384");
@@ -82,8 +79,7 @@ BENCHMARK(BM_ArcTanWide<6>)->Name("BM_ArcTanBits384");
 BENCHMARK(BM_ArcTanWide<12>)->Name("BM_ArcTanBits768");
 
 #if LDBL_MANT_DIG == 64
-template <long double (*F)(long double)>
-void RunLibC(benchmark::State& state, int k) {
+std::vector<long double> LongDoubles(int k) {
   std::vector<long double> xs;
   for (const Binary80 b : Arguments(k, 1)) {
     long double v = 0;
@@ -91,19 +87,14 @@ void RunLibC(benchmark::State& state, int k) {
     std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &b.sign_exponent, 2);
     xs.push_back(v);
   }
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(F(xs[i]));
-    i = (i + 1) & 4095;
-  }
+  return xs;
 }
 
-long double Sinl(long double x) { return sinl(x); }
-long double Cosl(long double x) { return cosl(x); }
-long double Atanl(long double x) { return atanl(x); }
-void BM_LibCSinl(benchmark::State& state) { RunLibC<Sinl>(state, 3); }
-void BM_LibCCosl(benchmark::State& state) { RunLibC<Cosl>(state, 3); }
-void BM_LibCAtanlOfColumnRatios(benchmark::State& state) { RunLibC<Atanl>(state, 0); }
+void BM_LibCSinl(benchmark::State& state) { Loop(state, LongDoubles(kAngles), [](long double x) { return sinl(x); }); }
+void BM_LibCCosl(benchmark::State& state) { Loop(state, LongDoubles(kAngles), [](long double x) { return cosl(x); }); }
+void BM_LibCAtanlOfColumnRatios(benchmark::State& state) {
+  Loop(state, LongDoubles(kColumnRatios), [](long double x) { return atanl(x); });
+}
 BENCHMARK(BM_LibCSinl);
 BENCHMARK(BM_LibCCosl);
 BENCHMARK(BM_LibCAtanlOfColumnRatios);

@@ -96,10 +96,10 @@ constexpr bool IsZero(const Wide<N>& a) {
   return true;
 }
 
-// a += b; gives the carry out.
+// a += b + carry_in; gives the carry out.
 template <int N>
-constexpr u64 AddTo(Wide<N>& a, const Wide<N>& b) {
-  u64 carry = 0;
+constexpr u64 AddTo(Wide<N>& a, const Wide<N>& b, u64 carry_in = 0) {
+  u64 carry = carry_in;
   DK_UNROLL
   for (int i = N - 1; i >= 0; --i) {
     const u64 s = a.w[i] + b.w[i];
@@ -112,20 +112,13 @@ constexpr u64 AddTo(Wide<N>& a, const Wide<N>& b) {
   return carry;
 }
 
-// a -= b; gives the borrow out (1 when b was larger).
+// a -= b, as a + ~b + 1; gives the borrow out (1 when b was larger).
 template <int N>
 constexpr u64 SubFrom(Wide<N>& a, const Wide<N>& b) {
-  u64 borrow = 0;
+  Wide<N> complement;
   DK_UNROLL
-  for (int i = N - 1; i >= 0; --i) {
-    const u64 d = a.w[i] - b.w[i];
-    const u64 b1 = a.w[i] < b.w[i] ? 1 : 0;
-    const u64 t = d - borrow;
-    const u64 b2 = d < borrow ? 1 : 0;
-    a.w[i] = t;
-    borrow = b1 | b2;
-  }
-  return borrow;
+  for (int i = 0; i < N; ++i) complement.w[i] = ~b.w[i];
+  return AddTo(a, complement, 1) ^ 1;
 }
 
 template <int N>

@@ -19,6 +19,20 @@ inline void UseBinary80ExponentRange() {
   mpfr_set_emax(16384);
 }
 
+// An MPFR number that clears itself; it converts to mpfr_ptr, so it goes
+// wherever MPFR's functions take an mpfr_t.
+class Mpfr {
+ public:
+  explicit Mpfr(mpfr_prec_t bits) { mpfr_init2(value_, bits); }
+  ~Mpfr() { mpfr_clear(value_); }
+  Mpfr(const Mpfr&) = delete;
+  Mpfr& operator=(const Mpfr&) = delete;
+  operator mpfr_ptr() { return value_; }
+
+ private:
+  mpfr_t value_;
+};
+
 // x exactly; `to` has at least 64 bits.
 inline void ToMpfr(Binary80 x, mpfr_t to) {
   const int biased = x.BiasedExponent();
@@ -30,22 +44,18 @@ inline void ToMpfr(Binary80 x, mpfr_t to) {
 inline Binary80 FromMpfr(const mpfr_t from) {
   const std::uint16_t sign = mpfr_signbit(from) ? kBinary80SignBit : std::uint16_t{0};
   if (mpfr_zero_p(from)) return {0, sign};
-  mpfr_t scaled;
-  mpfr_init2(scaled, 64);
+  Mpfr scaled(64);
   const long exp = mpfr_get_exp(from);
   const long biased = exp + kBinary80Bias - 1;
   mpfr_abs(scaled, from, MPFR_RNDN);
   mpfr_mul_2si(scaled, scaled, biased >= 1 ? 64 - exp : 16445, MPFR_RNDN);
   const std::uint64_t significand = mpfr_get_uj(scaled, MPFR_RNDN);
-  mpfr_clear(scaled);
   return {significand, static_cast<std::uint16_t>((biased >= 1 ? biased : 0) | sign)};
 }
 
 // The correctly rounded value of f at a finite x.
 inline Binary80 Reference(Function f, Binary80 x) {
-  mpfr_t a, r;
-  mpfr_init2(a, 64);
-  mpfr_init2(r, 64);
+  Mpfr a(64), r(64);
   ToMpfr(x, a);
   int ternary = 0;
   switch (f) {
@@ -60,66 +70,45 @@ inline Binary80 Reference(Function f, Binary80 x) {
       break;
   }
   mpfr_subnormalize(r, ternary, MPFR_RNDN);
-  const Binary80 result = FromMpfr(r);
-  mpfr_clear(a);
-  mpfr_clear(r);
-  return result;
+  return FromMpfr(r);
 }
 
 // The 80-bit real nearest to v (any precision).
 inline Binary80 Nearest(const mpfr_t v) {
-  mpfr_t r;
-  mpfr_init2(r, 64);
+  Mpfr r(64);
   mpfr_set(r, v, MPFR_RNDN);
-  const Binary80 result = FromMpfr(r);
-  mpfr_clear(r);
-  return result;
+  return FromMpfr(r);
 }
-
-}  // namespace dk::trig_test
-
-namespace dk::trig_test {
 
 // The 80-bit real nearest to (lo + u (hi - lo)) pi / den, u = bits / 2^64:
 // uniform angles in [lo pi / den, hi pi / den].
 inline Binary80 AngleBetween(std::uint64_t bits, long lo, long hi, unsigned long den = 1) {
-  mpfr_t u, pi;
-  mpfr_init2(u, 256);
-  mpfr_init2(pi, 256);
+  Mpfr u(256), pi(256);
   mpfr_set_uj_2exp(u, bits, -64, MPFR_RNDN);
   mpfr_mul_si(u, u, hi - lo, MPFR_RNDN);
   mpfr_add_si(u, u, lo, MPFR_RNDN);
   mpfr_const_pi(pi, MPFR_RNDN);
   mpfr_mul(u, u, pi, MPFR_RNDN);
   mpfr_div_ui(u, u, den, MPFR_RNDN);
-  const Binary80 result = Nearest(u);
-  mpfr_clear(u);
-  mpfr_clear(pi);
-  return result;
+  return Nearest(u);
 }
 
 // The 80-bit real nearest to num / den pi (den > 0).
 inline Binary80 PiTimes(long num, unsigned long den) {
-  mpfr_t v;
-  mpfr_init2(v, 256);
+  Mpfr v(256);
   mpfr_const_pi(v, MPFR_RNDN);
   mpfr_mul_si(v, v, num, MPFR_RNDN);
   mpfr_div_ui(v, v, den, MPFR_RNDN);
-  const Binary80 result = Nearest(v);
-  mpfr_clear(v);
-  return result;
+  return Nearest(v);
 }
 
 // c / 160 - 1 as the game computes it, each step rounded to 64 bits.
 inline Binary80 ColumnRatio(unsigned long c) {
-  mpfr_t v;
-  mpfr_init2(v, 64);
+  Mpfr v(64);
   mpfr_set_ui(v, c, MPFR_RNDN);
   mpfr_div_ui(v, v, 160, MPFR_RNDN);
   mpfr_sub_ui(v, v, 1, MPFR_RNDN);
-  const Binary80 result = FromMpfr(v);
-  mpfr_clear(v);
-  return result;
+  return FromMpfr(v);
 }
 
 }  // namespace dk::trig_test

@@ -118,8 +118,7 @@ TEST_F(TrigVsMpfr, SpecialAnglesAndTheirNeighbours) {
 TEST_F(TrigVsMpfr, NextToMultiplesOfHalfPi) {
   std::vector<Binary80> xs;
   Sampler sampler(11);
-  mpfr_t v;
-  mpfr_init2(v, 20000);
+  Mpfr v(20000);
   for (long i = 1; i <= 4000; ++i) {
     const unsigned long k = i <= 2000 ? static_cast<unsigned long>(i) : static_cast<unsigned long>(sampler.Bits() >> 1);
     mpfr_const_pi(v, MPFR_RNDN);
@@ -128,7 +127,6 @@ TEST_F(TrigVsMpfr, NextToMultiplesOfHalfPi) {
     if (i > 2000) mpfr_mul_2ui(v, v, static_cast<unsigned long>(sampler.Bits() % 16000), MPFR_RNDN);
     for (const Binary80 x : WithNeighbours(Nearest(v), 2)) xs.push_back(x);
   }
-  mpfr_clear(v);
   ExpectCorrectlyRounded(Function::kSin, xs);
   ExpectCorrectlyRounded(Function::kCos, xs);
 }
@@ -155,8 +153,7 @@ TEST_F(TrigVsMpfr, TinyArguments) {
 // and at huge arguments whose result is pi/2 less a sliver.
 TEST_F(TrigVsMpfr, ArcTanAtItsStepsAndFarOut) {
   std::vector<Binary80> xs;
-  mpfr_t v;
-  mpfr_init2(v, 128);
+  Mpfr v(128);
   for (unsigned long i = 1; i <= 64; ++i) {
     mpfr_set_ui(v, i, MPFR_RNDN);
     mpfr_div_ui(v, v, 64, MPFR_RNDN);
@@ -171,7 +168,6 @@ TEST_F(TrigVsMpfr, ArcTanAtItsStepsAndFarOut) {
     mpfr_ui_div(v, 1, v, MPFR_RNDN);
     for (const Binary80 x : WithNeighbours(Nearest(v), 1)) xs.push_back(x);
   }
-  mpfr_clear(v);
   for (int e = 60; e <= 70; ++e) {
     for (const Binary80 x : WithNeighbours(Binary80{std::uint64_t{1} << 63, static_cast<std::uint16_t>(kBinary80Bias + e)}, 1)) {
       xs.push_back(x);

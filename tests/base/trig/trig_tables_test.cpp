@@ -2,14 +2,14 @@
 // from (src/base/trig_tables.cpp) against MPFR: the bits of 2/pi, pi/4 and
 // arctan(i / 64), each cut toward zero.
 #include <gtest/gtest.h>
-#include <mpfr.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "base/trig/trig_mpfr.h"
 #include "base/trig_tables.h"
 
-namespace dk {
+namespace dk::trig_test {
 namespace {
 
 // The first `count` 64-bit words of the fraction of v, 0 <= v < 1 (v is used up).
@@ -31,27 +31,22 @@ void ExpectWords(const std::vector<std::uint64_t>& want, const std::uint64_t* ta
 }
 
 TEST(TrigTables, TwoOverPi) {
-  mpfr_t v;
-  mpfr_init2(v, kPrecision);
+  Mpfr v(kPrecision);
   mpfr_const_pi(v, MPFR_RNDN);
   mpfr_ui_div(v, 2, v, MPFR_RNDN);
   ExpectWords(FractionWords(v, trig_tables::kTwoOverPiWords), trig_tables::kTwoOverPi, "2/pi");
-  mpfr_clear(v);
 }
 
 TEST(TrigTables, PiOver4) {
-  mpfr_t v;
-  mpfr_init2(v, kPrecision);
+  Mpfr v(kPrecision);
   mpfr_const_pi(v, MPFR_RNDN);
   mpfr_div_2ui(v, v, 2, MPFR_RNDN);
   ExpectWords(FractionWords(v, trig_tables::kWideWords), trig_tables::kPiOver4, "pi/4");
-  mpfr_clear(v);
 }
 
 // Two whole-number bits: the words are those of arctan(i / 64) / 4.
 TEST(TrigTables, ArcTanOfEachStep) {
-  mpfr_t v;
-  mpfr_init2(v, kPrecision);
+  Mpfr v(kPrecision);
   for (int i = 0; i <= trig_tables::kArcTanSteps; ++i) {
     mpfr_set_ui(v, static_cast<unsigned long>(i), MPFR_RNDN);
     mpfr_div_ui(v, v, trig_tables::kArcTanSteps, MPFR_RNDN);
@@ -59,8 +54,7 @@ TEST(TrigTables, ArcTanOfEachStep) {
     mpfr_div_2ui(v, v, 2, MPFR_RNDN);
     ExpectWords(FractionWords(v, trig_tables::kWideWords), trig_tables::kArcTanOfStep[i], "arctan(i/64)");
   }
-  mpfr_clear(v);
 }
 
 }  // namespace
-}  // namespace dk
+}  // namespace dk::trig_test
