@@ -63,7 +63,7 @@ void ParseFile(const std::uint8_t* data, std::size_t size, bool fix_crc) {
     const std::string again = dk::SerializeDemo(demo);
     const dk::Demo back = dk::ParseDemo(reinterpret_cast<const std::uint8_t*>(again.data()), again.size());
     if (back.Stream != demo.Stream || back.Seed != demo.Seed || back.DataSums != demo.DataSums ||
-        back.Flips != demo.Flips || back.Calls != demo.Calls || back.FinalChecksum != demo.FinalChecksum) {
+        back.Frames != demo.Frames || back.Calls != demo.Calls || back.FinalChecksum != demo.FinalChecksum) {
       std::abort();
     }
   } catch (const dk::DemoError&) {
@@ -105,7 +105,7 @@ void AnswerStream(const std::uint8_t* data, std::size_t size) {
   Bytes calls(data + 2 + stream_size, size - 2 - stream_size);
   dk::Demo demo;
   try {
-    dk::CountDemoStream(stream, &demo.Flips, &demo.Calls);
+    dk::CountDemoStream(stream, &demo.Frames, &demo.Calls);
   } catch (const dk::DemoError&) {
     return;
   }
@@ -119,7 +119,7 @@ void AnswerStream(const std::uint8_t* data, std::size_t size) {
   } catch (const dk::DemoError&) {
     std::abort();  // a stream that counts must also make a file that reads
   }
-  if (back.Stream != demo.Stream || back.Flips != demo.Flips || back.Calls != demo.Calls) std::abort();
+  if (back.Stream != demo.Stream || back.Frames != demo.Frames || back.Calls != demo.Calls) std::abort();
   dk::HeadlessPlatform screen;
   dk::DemoPlayer player(back, screen);
   player.SetSyncChecksum([] { return std::uint64_t{0}; });

@@ -19,15 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::int64_t last = 0;
   for (const auto& ev : events) {
-    if (ev.Flip < last) std::abort();  // the parser promises file order
-    last = ev.Flip;
+    if (ev.Frame < last) std::abort();  // the parser promises file order
+    last = ev.Frame;
     if (ev.Kind == dk::ScriptEvent::Type::Buttons && (ev.Value < 0 || ev.Value > 7)) std::abort();
   }
   dk::HeadlessPlatform platform(std::move(events));
   platform.SetMouseHorizontalRange(0, 1000);
   platform.SetMouseVerticalRange(0, 0);
   static const std::vector<std::uint8_t> picture(64000, 0);
-  for (int flip = 0; flip < 32; ++flip) {
+  for (int frame = 0; frame < 32; ++frame) {
     platform.ShowScreen(picture.data());
     while (platform.KeyAvailable()) platform.ReadKeyChar();
     const std::int32_t x = platform.ReadMouseX();

@@ -97,7 +97,7 @@ int RunMapCheck(int argc, const char* const* argv, std::ostream& out, std::ostre
   MapReport report;
   try {
     report = CheckMapFile(map);
-  } catch (const ToolError& e) {
+  } catch (const LoadError& e) {
     err << e.what() << "\n";
     return 1;
   }

@@ -6,7 +6,7 @@
 #include <array>
 #include <filesystem>
 
-#include "gfx/png.h"
+#include "base/png.h"
 #include "texture_image.h"
 #include "world/world.h"
 

@@ -297,15 +297,7 @@ MapReport CheckMap(const std::string& input, const std::string& name) {
   return report;
 }
 
-MapReport CheckMapFile(const std::filesystem::path& path) {
-  std::string bytes;
-  try {
-    bytes = ReadWholeFile(path);
-  } catch (const LoadError& e) {
-    throw ToolError(e.what());
-  }
-  return CheckMap(bytes, path.string());
-}
+MapReport CheckMapFile(const std::filesystem::path& path) { return CheckMap(ReadWholeFile(path), path.string()); }
 
 std::string FormatReport(const MapReport& report) {
   std::string out = report.Name + "\n";

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/png.h"
+#include "base/png.h"
+#include "base/real.h"
 #include "texture_image.h"
-#include "world/real.h"
 #include "world/world.h"
 
 namespace dk::tools {
@@ -46,7 +46,7 @@ struct MapReport {
 inline constexpr int kFewFarCells = 200;
 
 MapReport CheckMap(const std::string& bytes, const std::string& name);
-// Reads the file first; throws ToolError naming it when it cannot be read.
+// Reads the file first; throws LoadError naming it when it cannot be read.
 MapReport CheckMapFile(const std::filesystem::path& path);
 
 // The report as text, one finding a line.

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "gfx/png.h"
+#include "base/png.h"
 #include "texture_image.h"
 
 namespace dk::tools {

@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "gfx/png.h"
-#include "world/real.h"
+#include "base/files.h"
+#include "base/png.h"
+#include "base/real.h"
 
 namespace dk::tools {
 
 // A problem with a tool's input: the message names the file and the problem.
-class ToolError : public std::runtime_error {
+class ToolError : public LoadError {
  public:
-  using std::runtime_error::runtime_error;
+  using LoadError::LoadError;
 };
 
 inline constexpr int kMaxTextureSide = 64;

@@ -14,7 +14,6 @@ constexpr Real kSpawnClearance = 10.0L;  // a monster starts farther than this f
 constexpr Real kKindOneChance = 0.8L;
 constexpr Real kReach = 0.55L;
 constexpr std::int32_t kBurnDamage = 4;
-constexpr std::uint8_t kFlashColour = 25;  // a red of the first ramp
 
 struct KindRules {
   std::int32_t StartHealth;
@@ -96,7 +95,6 @@ void MonsterAttacks(World& world, Platform& platform) {
     }
   }
   world.FlashShown = hurt && world.HurtPhase == 0;
-  if (world.FlashShown) world.BackBuffer.fill(kFlashColour);
 }
 
 }  // namespace dk

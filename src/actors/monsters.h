@@ -1,4 +1,5 @@
-// Sixty monsters: placement, burning, and attacks with the hurt flash.
+// Sixty monsters: placement, burning, and attacks (which set the hurt flash;
+// DrawHurtFlash paints it).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@ inline constexpr std::int64_t kPlacementAttempts = 10'000'000;
 void SpawnMonster(World& world, std::int32_t index);
 void SpawnMonsters(World& world);
 void BurnMonsters(World& world);
-// Sets world.FlashShown when it covered the picture with the red flash.
+// Deals the damage, turns the hurt phase and sets world.FlashShown when this
+// frame's picture is to be flashed.
 void MonsterAttacks(World& world, Platform& platform);
 
 }  // namespace dk

@@ -14,9 +14,6 @@ namespace dk {
 // a grey ramp of 64 levels from 192.
 DacColours BuildPalette();
 
-// The 8-bit colour of a 6-bit component, exactly: 0 stays 0, 63 becomes 255.
-inline std::uint8_t Expand6To8(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
-
 void SetGraphicsMode(Platform& platform);
 void SetTextMode(Platform& platform);
 void SetPalette(Platform& platform);

@@ -12,15 +12,12 @@ constexpr std::int32_t kSampleTicks = 18;
 constexpr Real kTicksPerSecond = 18.2L;
 constexpr std::uint8_t kLabelColour = 230;
 constexpr std::uint8_t kValueColour = 255;
+constexpr std::uint8_t kFlashColour = 25;  // a red of the first ramp
 
 // The character '0' + n as the game's byte arithmetic gives it: a value past
 // 9 runs on into ':' and beyond, and only the low byte is kept.
 char DigitChar(std::int32_t n) {
   return static_cast<char>(static_cast<std::uint8_t>(static_cast<std::uint32_t>('0') + static_cast<std::uint32_t>(n)));
-}
-
-std::int32_t TicksSince(std::int32_t now, std::int32_t then) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(then));
 }
 
 }  // namespace
@@ -54,6 +51,10 @@ std::uint8_t HealthColour(std::int32_t health) {
   if (health >= 66 && health <= 100) return 63;
   if (health >= 33 && health <= 65) return 127;
   return 31;
+}
+
+void DrawHurtFlash(World& world) {
+  if (world.FlashShown) world.BackBuffer.fill(kFlashColour);
 }
 
 void DrawHud(World& world) {

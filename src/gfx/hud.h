@@ -1,4 +1,5 @@
-// The heads-up display: the frame-rate line and health, charges and bottles.
+// The heads-up display: the frame-rate line and health, charges and bottles;
+// and the red flash of a hurt.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,10 @@ void ResetFps(World& world, Platform& platform);
 void UpdateFps(World& world, Platform& platform);
 // Health, fireball charges and bottles left at the top right.
 void DrawHud(World& world);
+
+// Covers the whole picture with the flash colour when the monsters' attack
+// set world.FlashShown this frame.
+void DrawHurtFlash(World& world);
 
 // The colour of the health value: green from 66, yellow from 33, else red.
 std::uint8_t HealthColour(std::int32_t health);

@@ -13,7 +13,20 @@ namespace dk {
 inline constexpr std::int32_t kVideoModeGraphics = 0x13;  // 320 x 200, 256 colours
 inline constexpr std::int32_t kVideoModeText = 0x03;      // 80 x 25 text
 
+// The graphics screen: one byte, a palette index, per pixel, rows top to bottom.
+inline constexpr std::int32_t kScreenWidth = 320;
+inline constexpr std::int32_t kScreenHeight = 200;
+inline constexpr std::int32_t kScreenBytes = kScreenWidth * kScreenHeight;
+
 using DacColours = std::array<std::uint8_t, 256 * 3>;  // red, green, blue of each entry, 0..63
+
+// The 8-bit colour of a 6-bit component, exactly: 0 stays 0, 63 becomes 255.
+inline std::uint8_t Expand6To8(std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
+
+// Ticks from `then` to `now`, right across the wrap of the 32-bit count.
+inline std::int32_t TicksSince(std::int32_t now, std::int32_t then) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(then));
+}
 
 class Platform {
  public:
@@ -42,7 +55,7 @@ class Platform {
   virtual void SetVideoMode(std::int32_t mode) = 0;
   // Programs the 256 palette entries, 6-bit components.
   virtual void SetDacColours(const DacColours& colours) = 0;
-  // Copies 320 x 200 palette indices, rows top to bottom, to the screen.
+  // Copies kScreenBytes palette indices, rows top to bottom, to the screen.
   virtual void ShowScreen(const std::uint8_t* pixels) = 0;
 };
 

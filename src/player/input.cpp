@@ -70,8 +70,11 @@ bool HandleInput(World& world, Platform& platform) {
     CastFireball(world, platform);
   }
 
-  // One character a frame: a key without a character comes as 0 and then
-  // its scan code, over two frames, each ignored like any unknown character.
+  // One character a frame. Kept as the game had it: a key without a
+  // character comes as 0 and then its scan code, over two frames, and the
+  // scan code is read as a character like any other. Most mean nothing, but
+  // one that equals a command's character is that command: Delete (83) moves
+  // back as "S" does, F7 (65) and F10 (68) act as "A" and "D".
   if (platform.KeyAvailable()) {
     const std::uint8_t c = platform.ReadKeyChar();
     if (c == kKeyEsc) return true;

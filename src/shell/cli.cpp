@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/xdg_dirs.h"
+#include "base/files.h"
 #include "world/data_files.h"
 
 namespace dk {
@@ -88,7 +88,7 @@ void Describe(CLI::App& app, RunOptions* o) {
 
   app.add_flag("--headless", o->Headless, "No window: virtual clock, input from --script")->group("Headless");
   app.add_option("--script", o->Script, "Input script for --headless")->type_name("FILE")->group("Headless");
-  app.add_option("--max-frames", o->MaxFrames, "End the run (exit 0) after N pictures")
+  app.add_option("--max-frames", o->MaxFrames, "End the run (exit 0) after N frames")
       ->type_name("N")
       ->check(CLI::Range(static_cast<std::int64_t>(1), static_cast<std::int64_t>(1) << 40))
       ->group("Headless");

@@ -1,10 +1,12 @@
 #include "shell/frame_output.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 
-#include "gfx/png.h"
-#include "world/data_files.h"
+#include "base/files.h"
+#include "base/png.h"
+#include "world/world_fields.h"
 
 namespace dk {
 
@@ -36,18 +38,18 @@ void FrameOutput::SetDacColours(const DacColours& colours) {
 }
 
 void FrameOutput::ShowScreen(const std::uint8_t* pixels) {
-  ++flips_;
+  ++frames_;
   if (options_.DumpFramesDir) {
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(flips_));
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames_));
     WriteIndexedPng(*options_.DumpFramesDir / name, pixels, kScreenWidth, kScreenHeight, palette_);
   }
   if (trace_.is_open()) {
-    trace_ << TraceLine(world_, StageName(session_.Current), flips_, last_tick_) << '\n';
+    trace_ << TraceLine(world_, ScreenName(session_.Current), frames_, last_tick_) << '\n';
     trace_.flush();
   }
   Inner().ShowScreen(pixels);
-  if (options_.MaxFrames > 0 && flips_ >= options_.MaxFrames) throw PlatformQuit(0);
+  if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) throw PlatformQuit(0);
 }
 
 std::string FormatReal(Real value) {
@@ -56,85 +58,92 @@ std::string FormatReal(Real value) {
   return std::string("\"") + buf + "\"";
 }
 
-std::string TraceLine(const World& w, const char* screen, std::int64_t flip, std::int32_t tick) {
+namespace {
+
+std::string TraceText(bool b) { return b ? "true" : "false"; }
+std::string TraceText(Real r) { return FormatReal(r); }
+template <typename T>
+std::string TraceText(T v) {
+  return std::to_string(static_cast<long long>(v));
+}
+
+// One row of a table: "[cell,cell,...]", or nothing when its filter is off.
+class TraceRow {
+ public:
+  template <typename T>
+  void Cell(T x) {
+    if (!cells_.empty()) cells_ += ',';
+    cells_ += TraceText(x);
+  }
+  void Filter(bool shown) {
+    filtered_ = true;
+    shown_ = shown;
+  }
+  // Appends the row; a filtered row begins with its index. False when the
+  // filter leaves it out.
+  bool Write(std::string& out, std::int32_t index) const {
+    if (filtered_ && !shown_) return false;
+    out += '[';
+    if (filtered_) out += std::to_string(index) + (cells_.empty() ? "" : ",");
+    out += cells_;
+    out += ']';
+    return true;
+  }
+
+ private:
+  std::string cells_;
+  bool filtered_ = false;
+  bool shown_ = true;
+};
+
+// A visitor of WalkWorld that writes each traced field at its place.
+class TraceWriter {
+ public:
+  template <typename T>
+  void Value(T x, TraceKey key) {
+    if (key.Place >= 0) Put(key, TraceText(x));
+  }
+  void Bytes(const void* /*data*/, std::size_t /*size*/) {}
+  template <typename T, std::size_t N>
+  void Table(const dk::Table<T, N>& table, TraceKey key, std::int32_t rows) {
+    std::string text = "[";
+    for (std::int32_t i = 1; i <= rows && i <= table.size(); ++i) {
+      TraceRow row;
+      WalkRow(row, table[i]);
+      const std::size_t before = text.size();
+      if (before > 1) text += ',';
+      if (!row.Write(text, i)) text.resize(before);
+    }
+    Put(key, text + "]");
+  }
+
+  // The fields, in their places, after the frame, screen and tick.
+  void Finish(std::string& out) const {
+    for (int i = 0; i < kTracePlaces; ++i) {
+      if (places_[i].empty()) throw std::logic_error("trace: no field for place " + std::to_string(i));
+      out += ',';
+      out += places_[i];
+    }
+  }
+
+ private:
+  void Put(TraceKey key, const std::string& text) {
+    places_[key.Place] = std::string("\"") + key.Name + "\":" + text;
+  }
+
+  std::string places_[kTracePlaces];
+};
+
+}  // namespace
+
+std::string TraceLine(const World& w, const char* screen, std::int64_t frame, std::int32_t tick) {
+  TraceWriter writer;
+  WalkWorld(w, writer);
   std::string s;
   s.reserve(16384);
-  auto num = [&s](long long v) { s += std::to_string(v); };
-  auto flag = [&s](bool b) { s += b ? "true" : "false"; };
-  s += "{\"Flip\":";
-  num(flip);
-  s += ",\"Screen\":\"";
-  s += screen;
-  s += "\",\"Tick\":";
-  num(tick);
-  s += ",\"PlayerX\":" + FormatReal(w.PlayerX);
-  s += ",\"PlayerY\":" + FormatReal(w.PlayerY);
-  s += ",\"PlayerAngle\":" + FormatReal(w.PlayerAngle);
-  s += ",\"Health\":";
-  num(w.Health);
-  s += ",\"Ammo\":";
-  num(w.Ammo);
-  s += ",\"BottlesLeft\":";
-  num(w.BottlesLeft);
-  s += ",\"MapVisible\":";
-  flag(w.MapVisible);
-  s += ",\"GameOver\":";
-  flag(w.GameOver);
-  s += ",\"FpsValue\":";
-  num(w.FpsValue);
-  s += ",\"HurtPhase\":";
-  num(w.HurtPhase);
-  s += ",\"Flash\":";
-  flag(w.FlashShown);
-  s += ",\"Monsters\":[";
-  for (std::int32_t i = 1; i <= kMonsterCount; ++i) {
-    const Monster& m = w.Monsters[i];
-    if (i > 1) s += ',';
-    s += '[';
-    num(m.Kind);
-    s += ',' + FormatReal(m.X) + ',' + FormatReal(m.Y) + ',' + FormatReal(m.GoalX) + ',' + FormatReal(m.GoalY) + ',';
-    num(m.BurnTimer);
-    s += ',';
-    num(m.Health);
-    s += ']';
-  }
-  s += "],\"Items\":[";
-  for (std::int32_t i = 1; i <= kItemCount; ++i) {
-    const Item& it = w.Items[i];
-    if (i > 1) s += ',';
-    s += '[';
-    num(it.Kind);
-    s += ',' + FormatReal(it.X) + ',' + FormatReal(it.Y) + ']';
-  }
-  s += "],\"Bottles\":[";
-  for (std::int32_t i = 1; i <= kBottleCount; ++i) {
-    const Bottle& b = w.Bottles[i];
-    if (i > 1) s += ',';
-    s += '[' + FormatReal(b.X) + ',' + FormatReal(b.Y) + ',';
-    flag(b.Active);
-    s += ']';
-  }
-  s += "],\"Fireballs\":[";
-  bool first = true;
-  for (std::int32_t i = 1; i <= kFireballCount; ++i) {
-    const Fireball& f = w.Fireballs[i];
-    if (!f.Active) continue;
-    if (!first) s += ',';
-    first = false;
-    s += '[';
-    num(i);
-    s += ',' + FormatReal(f.X) + ',' + FormatReal(f.Y) + ',' + FormatReal(f.DX) + ',' + FormatReal(f.DY) + ']';
-  }
-  s += "],\"Sprites\":[";
-  for (std::int32_t i = 1; i <= w.SpriteCount && i <= kSpriteCapacity; ++i) {
-    const Sprite& sp = w.Sprites[i];
-    if (i > 1) s += ',';
-    s += '[';
-    num(sp.TextureId);
-    s += ',' + FormatReal(sp.X) + ',' + FormatReal(sp.Y) + ',' + FormatReal(sp.Size) + ',' + FormatReal(sp.Lift) + ',' +
-         FormatReal(sp.DistSq) + ']';
-  }
-  s += "]}";
+  s += "{\"Flip\":" + std::to_string(frame) + ",\"Screen\":\"" + screen + "\",\"Tick\":" + std::to_string(tick);
+  writer.Finish(s);
+  s += '}';
   return s;
 }
 

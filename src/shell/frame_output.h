@@ -1,6 +1,6 @@
-// Writes down what the game shows: every picture as an indexed PNG, the world
-// at every picture as a JSON line, and ends the run after a number of
-// pictures. It wraps any platform and passes every call through.
+// Writes down what the game shows: every frame's picture as an indexed PNG,
+// the world at every frame as a JSON line, and ends the run after a number
+// of frames. It wraps any platform and passes every call through.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,7 @@ class FrameOutput : public PlatformWrapper {
   void SetDacColours(const DacColours& colours) override;
   void ShowScreen(const std::uint8_t* pixels) override;
 
-  std::int64_t Flips() const { return flips_; }
+  std::int64_t Frames() const { return frames_; }
 
  private:
   const World& world_;
@@ -38,12 +38,12 @@ class FrameOutput : public PlatformWrapper {
   FrameOutputOptions options_;
   std::ofstream trace_;
   DacColours palette_{};
-  std::int64_t flips_ = 0;
+  std::int64_t frames_ = 0;
   std::int32_t last_tick_ = 0;
 };
 
-// One trace line (without the newline) for picture `flip`.
-std::string TraceLine(const World& world, const char* screen, std::int64_t flip, std::int32_t tick);
+// One trace line (without the newline) for frame `frame` (the trace calls it "Flip").
+std::string TraceLine(const World& world, const char* screen, std::int64_t frame, std::int32_t tick);
 
 // A real as the trace writes it: 21 significant digits, enough to read back exactly.
 std::string FormatReal(Real value);

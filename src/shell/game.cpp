@@ -18,14 +18,14 @@
 
 namespace dk {
 
-const char* StageName(Stage stage) {
-  switch (stage) {
-    case Stage::StartUp: return "startup";
-    case Stage::Title: return "title";
-    case Stage::Play: return "play";
-    case Stage::Ending: return "ending";
-    case Stage::Credits: return "credits";
-    case Stage::ShutDown: return "shutdown";
+const char* ScreenName(Screen screen) {
+  switch (screen) {
+    case Screen::StartUp: return "startup";
+    case Screen::Title: return "title";
+    case Screen::Play: return "play";
+    case Screen::Ending: return "ending";
+    case Screen::Credits: return "credits";
+    case Screen::ShutDown: return "shutdown";
   }
   return "?";
 }
@@ -45,7 +45,7 @@ void ResetPlayerStats(World& world) {
 }
 
 void StartUp(World& world, Platform& platform, Session& session) {
-  session.Current = Stage::StartUp;
+  session.Current = Screen::StartUp;
   SeedRandom(world.Rng, session.Seed);
   world.HurtPhase = 0;
   ResetFlowFieldOrigin(world);
@@ -58,7 +58,7 @@ void StartUp(World& world, Platform& platform, Session& session) {
   LoadTextures(world, session.Data);
   SetGraphicsMode(platform);
   SetPalette(platform);
-  session.Current = Stage::Title;
+  session.Current = Screen::Title;
   ShowTitleScreen(world, platform);
   ResetView(world);
   SpawnMonsters(world);
@@ -68,10 +68,25 @@ void StartUp(World& world, Platform& platform, Session& session) {
   ClearFireballs(world);
   world.GameOver = false;
   world.LastCastTick = -1;
-  session.Current = Stage::Play;
+  session.Current = Screen::Play;
   Checkpoint(session, "Before");
 }
 
+// The phase labels are the game's own names for the parts of its frame,
+// spelling included ("Backbuf", "Monsterz"); tests and tools see them through
+// Session::OnCheckpoint. What each runs:
+//   Fireballs       fireballs fly, hit and blast
+//   Sprites         the list of monsters, items, bottles and fireballs to draw
+//   Backbuf         the backdrop's two gradients over the whole back buffer
+//   Rendering       the walls by ray casting, then the sprites far to near
+//   Damage dealing  the monsters' attacks, then the hurt flash
+//   Mapping         the overhead map, when it is shown
+//   Hud & FPS       the frame-rate sample and the heads-up display
+//   Flipping        the back buffer to the screen: this frame's picture
+//   Monsterz        burning, then steering of the monsters; the frame's wait
+//   Mouse works     turning with the mouse
+//   Item respawn    picking up items and bottles
+//   Escape          buttons and keys: move, cast, map, Esc
 bool RunFrame(World& world, Platform& platform, Session& session) {
   Checkpoint(session, "Fireballs");
   UpdateFireballs(world);
@@ -83,6 +98,7 @@ bool RunFrame(World& world, Platform& platform, Session& session) {
   RenderView(world);
   Checkpoint(session, "Damage dealing");
   MonsterAttacks(world, platform);
+  DrawHurtFlash(world);
   Checkpoint(session, "Mapping");
   if (world.MapVisible) DrawOverheadMap(world);
   Checkpoint(session, "Hud & FPS");
@@ -114,11 +130,11 @@ void ReleaseAll(World& world) {
 void EndAndShutDown(World& world, Platform& platform, Session& session) {
   Checkpoint(session, "End titles");
   world.GameOver = true;
-  session.Current = Stage::Ending;
+  session.Current = Screen::Ending;
   RunEnding(world, platform);
-  session.Current = Stage::Credits;
+  session.Current = Screen::Credits;
   ShowCredits(world, platform);
-  session.Current = Stage::ShutDown;
+  session.Current = Screen::ShutDown;
   SetTextMode(platform);
   ReleaseAll(world);
 }
@@ -133,7 +149,7 @@ int RunGame(World& world, Platform& platform, Session& session) {
   } catch (const PlatformQuit& quit) {
     // The run ends here, through the same shut-down: the display goes back
     // to text mode and the buffers are released.
-    session.Current = Stage::ShutDown;
+    session.Current = Screen::ShutDown;
     try {
       SetTextMode(platform);
     } catch (const PlatformQuit&) {

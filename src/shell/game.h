@@ -13,13 +13,13 @@
 namespace dk {
 
 // Which screen is up; the trace and the demo tools read it.
-enum class Stage { StartUp, Title, Play, Ending, Credits, ShutDown };
-const char* StageName(Stage stage);
+enum class Screen { StartUp, Title, Play, Ending, Credits, ShutDown };
+const char* ScreenName(Screen screen);
 
 struct Session {
   DataDir Data{"."};
   std::uint64_t Seed = 0;
-  Stage Current = Stage::StartUp;
+  Screen Current = Screen::StartUp;
   // Called by every Checkpoint; the game itself never sets it.
   std::function<void(std::string_view)> OnCheckpoint;
 };

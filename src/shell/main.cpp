@@ -8,22 +8,20 @@
 // The recorder sits outside the frame output so that it also writes down a
 // run ended by the frame limit, and replays end at the same call. Either way
 // the frame output sees exactly the calls the game makes.
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/demo/demo.h"
-#include "platform/demo/frame_timer.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/script.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/cli.h"
 #include "shell/frame_output.h"
+#include "shell/frame_timer.h"
 #include "shell/game.h"
 #include "shell/world_checksum.h"
 #include "world/data_checksum.h"
@@ -52,37 +50,6 @@ std::vector<std::uint64_t> SumValues(const std::vector<dk::DataFileSum>& sums) {
   return values;
 }
 
-// The demo file being recorded: made writable before the run starts, so a bad
-// path is found before the window opens, and removed again when the run
-// fails before there is anything to write.
-class DemoFileOutput {
- public:
-  explicit DemoFileOutput(fs::path path) : path_(std::move(path)) {
-    out_.open(path_, std::ios::binary | std::ios::trunc);
-    if (!out_) throw dk::LoadError(path_.string() + ": cannot write the demo file (" + std::strerror(errno) + ")");
-  }
-  DemoFileOutput(const DemoFileOutput&) = delete;
-  DemoFileOutput& operator=(const DemoFileOutput&) = delete;
-  ~DemoFileOutput() {
-    if (written_) return;
-    out_.close();
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  void Write(const dk::Demo& demo) {
-    const std::string bytes = dk::SerializeDemo(demo);
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out_.close();
-    if (!out_) throw dk::LoadError(path_.string() + ": cannot write the demo file");
-    written_ = true;
-  }
-
- private:
-  fs::path path_;
-  std::ofstream out_;
-  bool written_ = false;
-};
-
 std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::Session& session) {
   if (options.Headless) {
     std::vector<dk::ScriptEvent> script;
@@ -91,7 +58,7 @@ std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::
     // The end sequence waits for Esc: without a frame limit, a script that
     // has run out there would keep the run going for ever.
     if (options.MaxFrames == 0) {
-      headless->SetWaitsForKey([&session] { return session.Current == dk::Stage::Ending; });
+      headless->SetWaitsForKey([&session] { return session.Current == dk::Screen::Ending; });
     }
     return headless;
   }
@@ -104,10 +71,10 @@ int Play(const dk::RunOptions& options) {
   session.Seed = options.Seed ? *options.Seed : ClockSeed();
 
   std::vector<std::uint64_t> sums;
-  std::unique_ptr<DemoFileOutput> demo_file;
+  std::unique_ptr<dk::DemoFileOutput> demo_file;
   if (options.Record) {
     sums = SumValues(dk::DataFileSums(session.Data));
-    demo_file = std::make_unique<DemoFileOutput>(*options.Record);
+    demo_file = std::make_unique<dk::DemoFileOutput>(*options.Record);
   }
   std::unique_ptr<dk::Platform> base = MakeBase(options, session);
   auto world = std::make_unique<dk::World>();
@@ -128,26 +95,6 @@ int Play(const dk::RunOptions& options) {
   return code;
 }
 
-// The demo must be replayed on the data it was recorded on.
-void CheckDemoData(const dk::Demo& demo, const fs::path& file, const dk::DataDir& data) {
-  const std::vector<dk::DataFileSum> sums = dk::DataFileSums(data);
-  const std::string where = data.Root().string();
-  if (demo.DataSums.size() != sums.size()) {
-    throw dk::DemoError(file.string() + ": recorded on a data set of " + std::to_string(demo.DataSums.size()) +
-                        " files, the one in " + where + " has " + std::to_string(sums.size()));
-  }
-  std::string differ;
-  int count = 0;
-  for (std::size_t i = 0; i < sums.size(); ++i) {
-    if (sums[i].Sum == demo.DataSums[i]) continue;
-    if (++count <= 3) differ += (differ.empty() ? "" : ", ") + sums[i].Name;
-  }
-  if (count == 0) return;
-  if (count > 3) differ += " and " + std::to_string(count - 3) + " more";
-  throw dk::DemoError(file.string() + ": recorded on other data files than those in " + where + " (" + differ +
-                      (count == 1 ? " differs" : " differ") + "); give the folder it was recorded on with --data");
-}
-
 int Replay(const dk::RunOptions& options) {
   const bool timing = options.TimeDemo.has_value();
   const fs::path file = timing ? *options.TimeDemo : *options.PlayDemo;
@@ -156,7 +103,12 @@ int Replay(const dk::RunOptions& options) {
   dk::Session session;
   session.Data = dk::FindDataDir(options.Data);
   session.Seed = demo.Seed;
-  CheckDemoData(demo, file, session.Data);
+  {
+    const std::vector<dk::DataFileSum> sums = dk::DataFileSums(session.Data);
+    std::vector<std::string> names;
+    for (const auto& s : sums) names.push_back(s.Name);
+    dk::CheckDemoData(demo, file.string(), session.Data.Root().string(), SumValues(sums), names);
+  }
 
   // The screen: the window to watch in, or the headless one, whose clock is
   // virtual so that every delay costs nothing.
@@ -170,7 +122,7 @@ int Replay(const dk::RunOptions& options) {
   dk::DemoPlayerOptions player_options;
   player_options.Name = file.string();
   player_options.Pace = !timing;
-  player_options.MaxFlips = options.MaxFrames;
+  player_options.MaxFrames = options.MaxFrames;
   dk::DemoPlayer player(demo, *screen, player_options);
   player.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
   dk::FrameTimer timer(player);

@@ -64,10 +64,6 @@ void DrawPage(World& world, const Line (&lines)[N]) {
   for (const Line& line : lines) DrawText(world, 20, line.Y, line.Text, line.Colour);
 }
 
-std::int32_t TicksSince(std::int32_t now, std::int32_t then) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(then));
-}
-
 }  // namespace
 
 void ShowTitleScreen(World& world, Platform& platform) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "view/quick_round.h"
+#include "base/real.h"
 
 namespace dk {
 

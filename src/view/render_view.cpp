@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "view/quick_round.h"
+#include "base/real.h"
 #include "view/sprites.h"
 
 namespace dk {

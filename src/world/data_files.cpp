@@ -1,10 +1,7 @@
 #include "world/data_files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -92,38 +89,6 @@ DataDir FindDataDir(const std::optional<fs::path>& given) {
   DataDir here(fs::path("."));
   if (fs::is_regular_file(here.Resolve(kMapFileName), ec)) return here;
   return DataDir(ShippedDataDir());
-}
-
-std::string ReadRegularFile(const fs::path& path, const std::string& noun) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) throw LoadError(path.string() + ": " + noun + " not found");
-  if (fs::is_directory(path, ec)) throw LoadError(path.string() + ": is a folder, not a " + noun);
-  // A pipe would wait for a writer for ever and a device may never end.
-  if (!fs::is_regular_file(path, ec)) throw LoadError(path.string() + ": not a regular file");
-  // Plain C reads: a stream would report a read error as a short (even empty) file.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) {
-    const int err = errno;
-    throw LoadError(path.string() + ": cannot open (" + std::strerror(err) + ")");
-  }
-  std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-    bytes.append(chunk, got);
-    if (got < sizeof chunk) break;
-  }
-  if (std::ferror(file.get())) {
-    const int err = errno;
-    throw LoadError(path.string() + ": read error (" + std::strerror(err) + ")");
-  }
-  return bytes;
-}
-
-std::string ReadWholeFile(const fs::path& path) { return ReadRegularFile(path, "file"); }
-
-bool HasLfOnlyLineEnds(const std::string& bytes) {
-  return bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;
 }
 
 }  // namespace dk

@@ -1,4 +1,4 @@
-// Where the game's files are, and reading them whole.
+// Where the game's data files are: the data folder and its DOS-style names.
 //
 // The game names its files DOS-style: relative, backslash-separated, in mixed
 // case ("Textures\tex1.dat"). Each part is matched case-insensitively against
@@ -7,17 +7,11 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
-namespace dk {
+#include "base/files.h"
 
-// A problem with a file or an argument, found before the game starts. The
-// message names the file and the problem; the shell prints it and exits 1.
-class LoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace dk {
 
 inline constexpr const char* kMapFileName = "Map.Txt";
 
@@ -42,17 +36,5 @@ DataDir FindDataDir(const std::optional<std::filesystem::path>& given);
 // The folder shipped with the game, whichever of the install and the source
 // tree is found first.
 std::filesystem::path ShippedDataDir();
-
-// The bytes of a whole regular file. Throws LoadError "<path>: <problem>"
-// when it is missing, a folder, a pipe or device, or cannot be read; `noun`
-// says what the file is for in the messages ("script not found").
-std::string ReadRegularFile(const std::filesystem::path& path, const std::string& noun);
-
-// A game data file: ReadRegularFile with the noun "file".
-std::string ReadWholeFile(const std::filesystem::path& path);
-
-// True when the bytes contain line feeds but no carriage return at all: a
-// file converted to Unix line ends, which the game would read as one line.
-bool HasLfOnlyLineEnds(const std::string& bytes);
 
 }  // namespace dk

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "world/real.h"
+#include "base/real.h"
 
 namespace dk {
 

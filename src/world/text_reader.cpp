@@ -21,22 +21,6 @@ std::size_t Digits(const std::string& s, std::size_t& i) {
 }
 }  // namespace
 
-std::string QuoteForMessage(const std::string& token) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char ch : token) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 32 && c < 127 && c != '\\' && c != '"') {
-      out.push_back(ch);
-    } else {
-      out += "\\x";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out + "\"";
-}
-
 std::uint8_t TextReader::Peek() const {
   return pos_ < bytes_.size() ? static_cast<std::uint8_t>(bytes_[pos_]) : kEndOfFile;
 }

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "world/real.h"
+#include "base/files.h"
+#include "base/real.h"
 
 namespace dk {
 
@@ -41,10 +42,6 @@ class TextReader {
   std::string bytes_;
   std::size_t pos_ = 0;
 };
-
-// Text quoted for an error message: bytes that are not printable ASCII are
-// written as \xHH, so binary garbage cannot upset the terminal.
-std::string QuoteForMessage(const std::string& text);
 
 // The syntax checks on their own, for a token already cut out.
 bool IsRealSyntax(const std::string& token);

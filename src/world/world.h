@@ -8,15 +8,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/real.h"
+#include "platform/platform.h"
 #include "world/random.h"
-#include "world/real.h"
 #include "world/table.h"
 
 namespace dk {
 
-inline constexpr std::int32_t kScreenWidth = 320;
-inline constexpr std::int32_t kScreenHeight = 200;
-inline constexpr std::int32_t kScreenBytes = kScreenWidth * kScreenHeight;
 inline constexpr std::int32_t kMapSize = 64;
 inline constexpr std::int32_t kMapCells = kMapSize * kMapSize;
 inline constexpr std::int32_t kTextureSlots = 17;        // slots 1..17
@@ -75,57 +73,61 @@ using TextureBlock = std::array<std::uint8_t, kTextureBlockBytes>;
 // Index of cell (x, y) in every 64 x 64 grid: X is the major index.
 inline constexpr std::int32_t CellIndex(std::int32_t x, std::int32_t y) { return x * kMapSize + y; }
 
+// Every field is walked by WalkWorld (world/world_fields.h) for the world
+// checksum and the trace: a new field goes there too (see HACKING.md).
 struct World {
   // The player.
-  Real PlayerX = 0, PlayerY = 0, PlayerAngle = 0;
-  std::int32_t Health = 0;
-  std::int32_t Ammo = 0;
-  std::int32_t BottlesLeft = 0;
+  Real PlayerX = 0;                // position in cells, X the major map index
+  Real PlayerY = 0;                // position in cells
+  Real PlayerAngle = 0;            // heading in radians; 0 looks along +X
+  std::int32_t Health = 0;         // 0..100; the game ends at 0
+  std::int32_t Ammo = 0;           // fireball charges left
+  std::int32_t BottlesLeft = 0;    // bottles still to collect; the game is won at 0
 
   // Flags and counters shared between subsystems.
-  bool MapVisible = false;
-  bool GameOver = false;
-  std::int32_t LastCastTick = 0;
-  std::int32_t MoveFrames = 0;
-  Real MoveHeading = 0;
-  std::int32_t SpriteCount = 0;
+  bool MapVisible = false;         // Tab shows the overhead map
+  bool GameOver = false;           // set when the frame loop has ended
+  std::int32_t LastCastTick = 0;   // tick of the last fireball, for the cooldown
+  std::int32_t MoveFrames = 0;     // frames of the current step still to walk
+  Real MoveHeading = 0;            // direction of that step relative to PlayerAngle
+  std::int32_t SpriteCount = 0;    // rows of Sprites in use this frame
 
   // The object tables.
-  Table<Monster, kMonsterCount> Monsters;
-  Table<Item, kItemCount> Items;
-  Table<Bottle, kBottleCount> Bottles;
-  Table<Fireball, kFireballCount> Fireballs;
-  Table<Sprite, kSpriteCapacity> Sprites;
+  Table<Monster, kMonsterCount> Monsters;      // every monster, alive or waiting to respawn
+  Table<Item, kItemCount> Items;               // aid and charge items
+  Table<Bottle, kBottleCount> Bottles;         // the bottles to collect
+  Table<Fireball, kFireballCount> Fireballs;   // fireballs in flight (Active) and free rows
+  Table<Sprite, kSpriteCapacity> Sprites;      // this frame's things to draw
 
   // Screen and map.
-  std::array<std::uint8_t, kScreenBytes> BackBuffer{};
-  std::array<std::uint8_t, kMapCells> MapGrid{};
+  std::array<std::uint8_t, kScreenBytes> BackBuffer{};  // the picture being drawn, palette indices
+  std::array<std::uint8_t, kMapCells> MapGrid{};        // 0 free, else the wall's texture number
 
   // Texture store: slot 0 is never loaded; each loaded slot owns one block.
-  std::array<std::unique_ptr<TextureBlock>, kTextureSlots + 1> Textures{};
-  std::array<std::int32_t, kTextureSlots + 1> TextureSize{};
+  std::array<std::unique_ptr<TextureBlock>, kTextureSlots + 1> Textures{};  // texels, 64 to a column
+  std::array<std::int32_t, kTextureSlots + 1> TextureSize{};                // side length of each slot
 
-  // Depth of every screen column after the wall pass.
-  std::array<Real, kScreenWidth> ZBuffer{};
+  std::array<Real, kScreenWidth> ZBuffer{};  // depth of every screen column after the wall pass
 
   // Flow field.
-  std::array<PathCell, kMapCells> PathFrom{};
-  std::array<std::uint8_t, kMapCells> PathVisited{};
-  std::array<std::uint16_t, kMapCells> PathCost{};
-  std::array<std::unique_ptr<PathQueue>, 4> PathQueues{};
-  std::int32_t PathOriginX = 0, PathOriginY = 0;
-  bool PathChanged = false;
+  std::array<PathCell, kMapCells> PathFrom{};         // each cell's neighbour one step nearer the player
+  std::array<std::uint8_t, kMapCells> PathVisited{};  // 1 where the search has reached
+  std::array<std::uint16_t, kMapCells> PathCost{};    // path cost to the player's cell
+  std::array<std::unique_ptr<PathQueue>, 4> PathQueues{};  // the search's four circular buckets
+  std::int32_t PathOriginX = 0;    // the cell the field leads to (kPathOriginNone: none yet)
+  std::int32_t PathOriginY = 0;
+  bool PathChanged = false;        // the field was rebuilt since the monsters last steered
 
-  // Hurt flash: frame parity, and whether this frame's picture was flashed.
-  std::int32_t HurtPhase = 0;
-  bool FlashShown = false;
+  // Hurt flash.
+  std::int32_t HurtPhase = 0;      // frame parity of the monsters' attack, 0 or 1
+  bool FlashShown = false;         // this frame's picture is covered with the flash
 
   // Frame-rate sample.
-  std::int32_t FpsTick = 0;
-  std::int32_t FpsFrames = 0;
-  std::int32_t FpsValue = 0;
+  std::int32_t FpsTick = 0;        // tick the sample began at
+  std::int32_t FpsFrames = 0;      // frames counted in the sample
+  std::int32_t FpsValue = 0;       // the figure the HUD shows
 
-  Random Rng;
+  Random Rng;                      // the game's one random generator, seeded once
 };
 
 }  // namespace dk

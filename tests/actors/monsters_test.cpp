@@ -299,9 +299,9 @@ TEST(MonsterAttacks, FlashOnlyOnCallsThatLeaveThePhaseAtZero) {
     EXPECT_EQ(a.w->HurtPhase, even ? 0 : 1) << call;
     EXPECT_EQ(a.w->FlashShown, even) << call;
     EXPECT_EQ(a.w->Health, 90) << call;  // the damage is dealt on every call
-    const bool all_red = std::all_of(a.w->BackBuffer.begin(), a.w->BackBuffer.end(), [](auto v) { return v == 25; });
+    // The rule only sets the flash; DrawHurtFlash paints it.
     const bool untouched = std::all_of(a.w->BackBuffer.begin(), a.w->BackBuffer.end(), [](auto v) { return v == 7; });
-    EXPECT_TRUE(even ? all_red : untouched) << call;
+    EXPECT_TRUE(untouched) << call;
   }
   // No hurt on an even call: no flash, but the phase still turns.
   a.clock.Tick = 4;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/png.h"
+#include "base/real.h"
 #include "e2e/processes.h"
-#include "gfx/png.h"
 #include "platform/sdl/letterbox.h"
-#include "world/real.h"
 
 namespace dk::e2e {
 

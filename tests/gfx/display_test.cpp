@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "gfx/png.h"
+#include "base/png.h"
 #include "platform/headless/headless_platform.h"
 
 namespace dk {
@@ -27,13 +27,6 @@ TEST(Palette, RampsAndTheirEnds) {
   EXPECT_EQ(rgb(230), (std::array<int, 3>{38, 38, 38}));
 }
 
-TEST(Palette, SixBitsBecomeEightExactly) {
-  EXPECT_EQ(Expand6To8(0), 0);
-  EXPECT_EQ(Expand6To8(63), 255);
-  EXPECT_EQ(Expand6To8(32), 130);
-  for (int v = 1; v < 64; ++v) EXPECT_GT(Expand6To8(static_cast<std::uint8_t>(v)), Expand6To8(static_cast<std::uint8_t>(v - 1)));
-}
-
 TEST(Display, ModesPaletteAndFlip) {
   HeadlessPlatform p;
   auto w = std::make_unique<World>();
@@ -47,7 +40,7 @@ TEST(Display, ModesPaletteAndFlip) {
   EXPECT_EQ(p.Screen()[0], 7);
   EXPECT_EQ(p.Screen()[63999], 9);
   FlipBackBuffer(*w, p);  // twice without drawing: the same picture
-  EXPECT_EQ(p.Flips(), 2);
+  EXPECT_EQ(p.Frames(), 2);
   EXPECT_TRUE(std::equal(p.Screen().begin(), p.Screen().end(), w->BackBuffer.begin()));
   SetTextMode(p);
   EXPECT_EQ(p.VideoMode(), kVideoModeText);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,16 @@ TEST(Hud, ResetStartsTheSampleNow) {
   ResetFps(*w, platform);
   EXPECT_EQ(w->FpsTick, 36);  // 2000 ms at 18.2065 ticks a second
   EXPECT_EQ(w->FpsFrames, 0);
+}
+
+TEST(Hud, HurtFlashCoversThePictureOnlyWhenSet) {
+  auto w = std::make_unique<World>();
+  w->BackBuffer.fill(7);
+  DrawHurtFlash(*w);
+  EXPECT_TRUE(std::all_of(w->BackBuffer.begin(), w->BackBuffer.end(), [](auto v) { return v == 7; }));
+  w->FlashShown = true;
+  DrawHurtFlash(*w);
+  EXPECT_TRUE(std::all_of(w->BackBuffer.begin(), w->BackBuffer.end(), [](auto v) { return v == 25; }));
 }
 
 TEST(Hud, HealthColourByValue) {

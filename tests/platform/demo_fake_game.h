@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/headless/headless_platform.h"
 #include "platform/platform.h"
 
 namespace dk::testing {
@@ -75,6 +76,21 @@ struct FakeGame {
     p.SetVideoMode(kVideoModeText);
     if (Kind == Variant::ExtraCallAtEnd) Answers.push_back(p.ReadMouseButtons());
   }
+};
+
+// Ends the run from ShowScreen once `limit` frames are shown, as the frame
+// limit of the shell does.
+class FrameLimit : public HeadlessPlatform {
+ public:
+  FrameLimit(std::vector<ScriptEvent> script, std::int64_t limit)
+      : HeadlessPlatform(std::move(script)), limit_(limit) {}
+  void ShowScreen(const std::uint8_t* pixels) override {
+    HeadlessPlatform::ShowScreen(pixels);
+    if (Frames() >= limit_) throw PlatformQuit(0);
+  }
+
+ private:
+  std::int64_t limit_;
 };
 
 }  // namespace dk::testing

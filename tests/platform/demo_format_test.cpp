@@ -42,14 +42,14 @@ std::string ParseError(const std::string& bytes) {
 }
 
 // A file around a hand-made call stream, counts as announced.
-std::string FileWithStream(const std::string& stream, std::int64_t flips = -1, std::int64_t calls = -1) {
+std::string FileWithStream(const std::string& stream, std::int64_t frames = -1, std::int64_t calls = -1) {
   Demo d;
   d.Stream = stream;
-  d.Flips = flips;
+  d.Frames = frames;
   d.Calls = calls;
-  if (flips < 0 || calls < 0) {
+  if (frames < 0 || calls < 0) {
     try {
-      CountDemoStream(stream, &d.Flips, &d.Calls);
+      CountDemoStream(stream, &d.Frames, &d.Calls);
     } catch (const DemoError&) {
     }
   }
@@ -62,7 +62,7 @@ TEST(DemoFile, KeepsEverythingThroughTheFile) {
   EXPECT_EQ(read.Seed, recorded.Seed);
   EXPECT_EQ(read.DataSums, recorded.DataSums);
   EXPECT_EQ(read.FinalChecksum, 0xfeedu);
-  EXPECT_EQ(read.Flips, 41);  // the title and 40 frames
+  EXPECT_EQ(read.Frames, 41);  // the title and 40 frames
   EXPECT_EQ(read.Calls, recorded.Calls);
   EXPECT_EQ(read.Stream, recorded.Stream);
 }
@@ -169,9 +169,9 @@ TEST(DemoFile, CountsMustMatchTheStream) {
   // A tick, three pictures (two of them by a repeat count), two polls and an
   // end of the run in SetVideoMode: seven calls.
   const std::string stream("\x01\x02\x0d\x10\x02\x03\x03\x0f\x0a", 9);
-  std::int64_t flips = 0, calls = 0;
-  CountDemoStream(stream, &flips, &calls);
-  EXPECT_EQ(flips, 3);
+  std::int64_t frames = 0, calls = 0;
+  CountDemoStream(stream, &frames, &calls);
+  EXPECT_EQ(frames, 3);
   EXPECT_EQ(calls, 7);
   EXPECT_NO_THROW(Parse(FileWithStream(stream, 3, 7)));
   EXPECT_NE(ParseError(FileWithStream(stream, 2, 7)).find("counts do not match"), std::string::npos);
@@ -205,8 +205,8 @@ TEST(DemoFile, LoadAndSaveNameTheFile) {
   const fs::path dir = fs::temp_directory_path() / "droskelm-demo-format-test";
   fs::create_directories(dir);
   const fs::path good = dir / "good.demo";
-  SaveDemo(good, RecordFakeGame());
-  EXPECT_EQ(LoadDemo(good).Flips, 41);
+  DemoFileOutput(good).Write(RecordFakeGame());
+  EXPECT_EQ(LoadDemo(good).Frames, 41);
 
   const fs::path cut = dir / "cut.demo";
   {
@@ -223,11 +223,11 @@ TEST(DemoFile, LoadAndSaveNameTheFile) {
     try {
       LoadDemo(c.path);
       ADD_FAILURE() << c.path << " loaded";
-    } catch (const DemoError& e) {
+    } catch (const LoadError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
     }
   }
-  EXPECT_THROW(SaveDemo(dir / "no" / "such" / "folder.demo", RecordFakeGame()), DemoError);
+  EXPECT_THROW(DemoFileOutput(dir / "no" / "such" / "folder.demo"), LoadError);
   fs::remove_all(dir);
 }
 

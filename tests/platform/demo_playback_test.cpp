@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/demo/demo.h"
-#include "platform/demo/frame_timer.h"
 #include "platform/demo_fake_game.h"
 #include "platform/headless/headless_platform.h"
 
@@ -14,6 +13,7 @@ namespace dk {
 namespace {
 
 using testing::FakeGame;
+using testing::FrameLimit;
 
 std::vector<ScriptEvent> Script() {
   return {{0, ScriptEvent::Type::Key, 'x', 0},     {3, ScriptEvent::Type::Mouse, 0, -40},
@@ -39,20 +39,6 @@ Recording Record(FakeGame game = {}, std::function<Platform*(Platform&)> wrap = 
   return {recorder.Finish(99), game.Answers, headless.ElapsedMs()};
 }
 
-// Ends the run from ShowScreen once `limit` pictures are shown, as the frame
-// limit of the shell does.
-class FrameLimit : public HeadlessPlatform {
- public:
-  explicit FrameLimit(std::int64_t limit) : HeadlessPlatform(Script()), limit_(limit) {}
-  void ShowScreen(const std::uint8_t* pixels) override {
-    HeadlessPlatform::ShowScreen(pixels);
-    if (Flips() >= limit_) throw PlatformQuit(0);
-  }
-
- private:
-  std::int64_t limit_;
-};
-
 TEST(DemoPlayback, GivesTheRecordedAnswersAndShowsTheRecordedPictures) {
   const Recording rec = Record();
   HeadlessPlatform screen;
@@ -62,11 +48,11 @@ TEST(DemoPlayback, GivesTheRecordedAnswersAndShowsTheRecordedPictures) {
   EXPECT_EQ(replay.Answers, rec.Answers);
   EXPECT_TRUE(player.AtEnd());
   EXPECT_NO_THROW(player.Finish(99));
-  EXPECT_EQ(player.Flips(), rec.File.Flips);
+  EXPECT_EQ(player.Frames(), rec.File.Frames);
   EXPECT_EQ(player.Calls(), rec.File.Calls);
   // The requests without an answer reach the screen: the pictures, the
   // palette, the video mode and the delays (its clock moved as the recorded one).
-  EXPECT_EQ(screen.Flips(), rec.File.Flips);
+  EXPECT_EQ(screen.Frames(), rec.File.Frames);
   EXPECT_EQ(screen.VideoMode(), kVideoModeText);
   EXPECT_EQ(screen.Palette()[65], 1);
   EXPECT_EQ(screen.Screen()[0], 29);  // Esc comes after picture 30, in frame 29
@@ -81,13 +67,13 @@ TEST(DemoPlayback, ReportsWhereTheGameLeavesTheRecording) {
     std::string expected;
   };
   const Case cases[] = {
-      {FakeGame::Variant::ExtraTick, 5, "desync at flip 6 (call "},
+      {FakeGame::Variant::ExtraTick, 5, "desync at frame 6 (call "},
       {FakeGame::Variant::ExtraTick, 5, "the game called TickCount, the demo holds ShowScreen next"},
-      {FakeGame::Variant::OtherDelay, 0, "desync at flip 2 "},
+      {FakeGame::Variant::OtherDelay, 0, "desync at frame 2 "},
       {FakeGame::Variant::OtherDelay, 0, "the game called DelayMs(4), the demo holds DelayMs(5) next"},
       {FakeGame::Variant::OtherMouseRequest, 12,
        "the game called SetMousePosition(501, 0), the demo holds SetMousePosition(500, 0) next"},
-      {FakeGame::Variant::EndsEarly, 20, "desync at flip 21 "},
+      {FakeGame::Variant::EndsEarly, 20, "desync at frame 21 "},
       // The credits' second TickCount meets frame 21's picture.
       {FakeGame::Variant::EndsEarly, 20, "the game called TickCount, the demo holds ShowScreen next"},
       {FakeGame::Variant::ExtraCallAtEnd, 0, "the game called ReadMouseButtons after the end of the demo"},
@@ -108,7 +94,7 @@ TEST(DemoPlayback, ReportsWhereTheGameLeavesTheRecording) {
       message = e.what();
       EXPECT_EQ(e.ExitCode(), 1);
     }
-    EXPECT_EQ(message.rfind("run.demo: desync at flip ", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("run.demo: desync at frame ", 0), 0u) << message;
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
   }
 }
@@ -123,7 +109,7 @@ TEST(DemoPlayback, CallsTheGameNeverMadeAreADesync) {
     player.Finish(99);
     ADD_FAILURE() << "no desync";
   } catch (const DemoDesync& e) {
-    EXPECT_NE(std::string(e.what()).find("desync at flip 0 (call 3): the game ended, the demo holds"),
+    EXPECT_NE(std::string(e.what()).find("desync at frame 0 (call 3): the game ended, the demo holds"),
               std::string::npos)
         << e.what();
     EXPECT_NE(std::string(e.what()).find("(next: SetDacColours(palette "), std::string::npos) << e.what();
@@ -140,9 +126,9 @@ TEST(DemoPlayback, AnotherFinalStateIsADesyncAtTheEnd) {
     player.Finish(98);
     ADD_FAILURE() << "no desync";
   } catch (const DemoDesync& e) {
-    EXPECT_NE(std::string(e.what()).find("desync at the end (flip 30): the final state differs"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("desync at the end (frame 30): the final state differs"), std::string::npos)
         << e.what();
-    EXPECT_EQ(e.Flip(), 30);
+    EXPECT_EQ(e.Frame(), 30);
   }
 }
 
@@ -150,15 +136,15 @@ TEST(DemoPlayback, EndsAtTheCallWhereThePlatformEndedTheRecordedRun) {
   // The frame limit ends the run in ShowScreen; the window closed on the
   // title screen ends it in KeyAvailable.
   for (std::int64_t limit : {1, 2, 17}) {
-    FrameLimit limited(limit);
+    FrameLimit limited(Script(), limit);
     const Recording rec = Record(FakeGame{}, [&](Platform&) -> Platform* { return &limited; });
-    EXPECT_EQ(rec.File.Flips, limit);
+    EXPECT_EQ(rec.File.Frames, limit);
     HeadlessPlatform screen;
     DemoPlayer player(rec.File, screen);
     FakeGame replay;
     replay.Run(player);
     EXPECT_EQ(replay.Answers, rec.Answers) << limit;
-    EXPECT_EQ(screen.Flips(), limit);
+    EXPECT_EQ(screen.Frames(), limit);
     EXPECT_EQ(screen.VideoMode(), kVideoModeText);
     EXPECT_NO_THROW(player.Finish(99)) << limit;
   }
@@ -172,7 +158,7 @@ TEST(DemoPlayback, EndsAtTheCallWhereThePlatformEndedTheRecordedRun) {
   DemoPlayer player(rec.File, screen);
   FakeGame replay;
   replay.Run(player);
-  EXPECT_EQ(screen.Flips(), 1);
+  EXPECT_EQ(screen.Frames(), 1);
   EXPECT_NO_THROW(player.Finish(99));
 }
 
@@ -193,7 +179,7 @@ TEST(DemoPlayback, WorldChecksumsFindADriftNearWhereItBegan) {
     HeadlessPlatform screen;
     DemoPlayer player(demo, screen);
     std::int64_t state = 0;
-    player.SetSyncChecksum([&] { return static_cast<std::uint64_t>(drift && player.Flips() > 10 ? 2 : state); });
+    player.SetSyncChecksum([&] { return static_cast<std::uint64_t>(drift && player.Frames() > 10 ? 2 : state); });
     FakeGame replay;
     replay.Frames = 20;
     replay.AfterTitle = [&] { state = 1; };
@@ -207,7 +193,7 @@ TEST(DemoPlayback, WorldChecksumsFindADriftNearWhereItBegan) {
       ADD_FAILURE() << "no desync";
     } catch (const DemoDesync& e) {
       EXPECT_NE(std::string(e.what()).find(
-                    "desync at flip 12 (call 83): the world differs from the recording (it still agreed at flip 8)"),
+                    "desync at frame 12 (call 83): the world differs from the recording (it still agreed at frame 8)"),
                 std::string::npos)
           << e.what();
     }
@@ -251,46 +237,21 @@ TEST(DemoPlayback, StopsAtEscOnTheScreenOrAtTheFrameLimit) {
     FakeGame replay;
     replay.Run(player);
     EXPECT_TRUE(player.Stopped());
-    EXPECT_EQ(screen.Flips(), 1);
+    EXPECT_EQ(screen.Frames(), 1);
     EXPECT_EQ(screen.VideoMode(), kVideoModeText);
     EXPECT_NO_THROW(player.Finish(0));
   }
   {
     HeadlessPlatform screen;
     DemoPlayerOptions options;
-    options.MaxFlips = 5;
+    options.MaxFrames = 5;
     DemoPlayer player(rec.File, screen, options);
     FakeGame replay;
     replay.Run(player);
     EXPECT_TRUE(player.Stopped());
-    EXPECT_EQ(screen.Flips(), 5);
+    EXPECT_EQ(screen.Frames(), 5);
     EXPECT_NO_THROW(player.Finish(0));
   }
-}
-
-TEST(FrameTimes, SummariseTheGapsBetweenPictures) {
-  const FrameTimes odd = SummariseFrameTimes(4, 2.0, {0.003, 0.001, 0.002});
-  EXPECT_EQ(odd.Frames, 4);
-  EXPECT_DOUBLE_EQ(odd.Fps, 2.0);
-  EXPECT_DOUBLE_EQ(odd.MedianMs, 2.0);
-  EXPECT_DOUBLE_EQ(odd.WorstMs, 3.0);
-  const FrameTimes even = SummariseFrameTimes(5, 1.0, {0.004, 0.001, 0.010, 0.002});
-  EXPECT_DOUBLE_EQ(even.MedianMs, 3.0);
-  EXPECT_DOUBLE_EQ(even.WorstMs, 10.0);
-  const FrameTimes none = SummariseFrameTimes(0, 0.0, {});
-  EXPECT_EQ(FormatFrameTimes(none), "timedemo: frames=0 seconds=0.000 fps=0.0 median_ms=0.000 worst_ms=0.000");
-  EXPECT_EQ(FormatFrameTimes(even), "timedemo: frames=5 seconds=1.000 fps=5.0 median_ms=3.000 worst_ms=10.000");
-}
-
-TEST(FrameTimes, CountEveryPictureIncludingTheOneThatEndsTheRun) {
-  FrameLimit limited(3);
-  FrameTimer timer(limited);
-  timer.Start();
-  FakeGame game;
-  game.Run(timer);
-  timer.Stop();
-  EXPECT_EQ(timer.Times().Frames, 3);
-  EXPECT_GE(timer.Times().WorstMs, timer.Times().MedianMs);
 }
 
 }  // namespace

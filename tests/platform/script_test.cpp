@@ -27,7 +27,7 @@ TEST(Script, EveryVerb) {
     EXPECT_EQ(ev[i].Kind, ScriptEvent::Type::Key);
     EXPECT_EQ(ev[i].Char, keys[i]) << i;
   }
-  EXPECT_EQ(ev[8].Flip, 4);
+  EXPECT_EQ(ev[8].Frame, 4);
   EXPECT_EQ(ev[12].Kind, ScriptEvent::Type::Mouse);
   EXPECT_EQ(ev[12].Value, -40);
   EXPECT_EQ(ev[13].Kind, ScriptEvent::Type::Buttons);
@@ -41,10 +41,10 @@ TEST(Script, MalformedLinesNameFileAndLine) {
   };
   const Case cases[] = {
       {"0 jump\n", "s.txt:1: unknown verb \"jump\""},
-      {"\n# c\nx key a\n", "s.txt:3: flip number \"x\""},
-      {"-1 key a\n", "s.txt:1: flip number"},
-      {"99999999999999 key a\n", "s.txt:1: flip number"},
-      {"5 key a\n4 key b\n", "s.txt:2: flip 4 comes after flip 5"},
+      {"\n# c\nx key a\n", "s.txt:3: frame number \"x\""},
+      {"-1 key a\n", "s.txt:1: frame number"},
+      {"99999999999999 key a\n", "s.txt:1: frame number"},
+      {"5 key a\n4 key b\n", "s.txt:2: frame 4 comes after frame 5"},
       {"0 key\n", "s.txt:1: key needs a name"},
       {"0 key 256\n", "s.txt:1: unknown key \"256\""},
       {"0 key shift\n", "s.txt:1: unknown key"},
@@ -64,7 +64,7 @@ TEST(Script, MalformedLinesNameFileAndLine) {
 }
 
 TEST(Script, MissingFile) {
-  EXPECT_THROW(LoadScript("/nonexistent/script.txt"), ScriptError);
+  EXPECT_THROW(LoadScript("/nonexistent/script.txt"), LoadError);
 }
 
 }  // namespace

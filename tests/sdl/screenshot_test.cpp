@@ -6,8 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include "base/png.h"
 #include "gfx/display.h"
-#include "gfx/png.h"
 
 namespace dk {
 namespace {

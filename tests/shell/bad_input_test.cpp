@@ -245,7 +245,7 @@ TEST(ScriptRunsOut, InTheEndSequenceTheRunEndsWithAMessage) {
   ASSERT_FALSE(run.Hung) << "the end sequence went on for ever";
   ASSERT_TRUE(run.Exited) << "killed by signal " << run.Signal << "; standard error:\n" << run.Err;
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err.rfind("droskelm: the input script ran out while the game waits for a key (after picture ", 0), 0u)
+  EXPECT_EQ(run.Err.rfind("droskelm: the input script ran out while the game waits for a key (after frame ", 0), 0u)
       << run.Err;
   EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
 }

@@ -15,6 +15,7 @@
 #include "shell/game.h"
 #include "shell/world_checksum.h"
 #include "world/data_checksum.h"
+#include "world/world_fields.h"
 #include "shell/demo_test_support.h"
 
 namespace dk {
@@ -111,7 +112,7 @@ TEST_P(DemoGame, ReplayFollowsTheRecordingPictureForPicture) {
   ASSERT_EQ(rec.Code, 0);
   ASSERT_FALSE(rec.Trace.empty());
   if (c.max_frames > 0) {
-    EXPECT_EQ(rec.File.Flips, c.max_frames);
+    EXPECT_EQ(rec.File.Frames, c.max_frames);
   }
   for (bool pace : {false, true}) {
     std::string trace;
@@ -143,7 +144,7 @@ TEST(DemoGame, AnotherSeedOrAnotherEndIsFound) {
   Demo other_end = rec.File;
   other_end.FinalChecksum ^= 1;
   const std::string end_message = Replay(other_end, data, false, dir, nullptr);
-  EXPECT_NE(end_message.find("desync at the end (flip " + std::to_string(rec.File.Flips) + "): the final state"),
+  EXPECT_NE(end_message.find("desync at the end (frame " + std::to_string(rec.File.Frames) + "): the final state"),
             std::string::npos)
       << end_message;
   fs::remove_all(dir);
@@ -201,9 +202,10 @@ TEST(WorldChecksum, ReadsOnlyTheValueOfAReal) {
 }
 
 TEST(WorldChecksum, CoversEveryFieldOfTheWorld) {
-  EXPECT_EQ(sizeof(World), kWorldChecksumCoversBytes)
-      << "World has changed: add its new fields to WorldChecksum in src/shell/world_checksum.cpp, then set "
-         "kWorldChecksumCoversBytes to the new size and re-record the demos with scripts/record-demos";
+  // The checksum and the trace walk the same fields: this guards both.
+  EXPECT_EQ(sizeof(World), kWorldFieldsCoverBytes)
+      << "World has changed: add its new fields to WalkWorld in src/world/world_fields.h, then set "
+         "kWorldFieldsCoverBytes to the new size and re-record the demos with scripts/record-demos";
 }
 
 TEST(DataChecksum, NamesEveryFileTheGameReadsAndSeesEveryByte) {

@@ -51,7 +51,7 @@ TEST(FrameOutput, StopsAfterMaxFramesHavingShownThem) {
   FrameOutput out(inner, *w, session, opts);
   out.ShowScreen(w->BackBuffer.data());
   EXPECT_THROW(out.ShowScreen(w->BackBuffer.data()), PlatformQuit);
-  EXPECT_EQ(inner.Flips(), 2);
+  EXPECT_EQ(inner.Frames(), 2);
 }
 
 }  // namespace

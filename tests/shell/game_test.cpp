@@ -62,7 +62,7 @@ TEST_F(GameFixture, StartUpLeavesTheGameReadyToPlay) {
   for (int s = 1; s <= kTextureSlots; ++s) EXPECT_GT(world->TextureSize[s], 0) << s;
   EXPECT_EQ(p.VideoMode(), kVideoModeGraphics);
   EXPECT_EQ(p.Palette(), BuildPalette());
-  EXPECT_EQ(session.Current, Stage::Play);
+  EXPECT_EQ(session.Current, Screen::Play);
   EXPECT_FALSE(p.KeyAvailable()) << "the title screen takes exactly one key";
   // The palette follows the mode switch, and the title page is the first picture.
   ASSERT_GE(p.log.size(), 3u);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "gfx/png.h"
+#include "base/png.h"
 
 namespace {
 

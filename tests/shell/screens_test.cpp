@@ -44,7 +44,7 @@ TEST(TitleScreen, DrawsTheStoryAndTakesOneKey) {
   w->BackBuffer.fill(17);
   auto platform = ScriptedPlatform("0 key x\n0 key y\n");
   ShowTitleScreen(*w, platform);
-  EXPECT_EQ(platform.Flips(), 1);
+  EXPECT_EQ(platform.Frames(), 1);
   EXPECT_EQ(platform.Keys().Size(), 1u);
   EXPECT_EQ(platform.ReadKeyChar(), 'y');
   golden::ExpectMatches("play", "title", platform.Screen().data());
@@ -54,7 +54,7 @@ TEST(TitleScreen, WaitsForAKeyThatComesLater) {
   auto w = std::make_unique<World>();
   auto platform = ScriptedPlatform("1 key a\n");  // after the page is shown
   ShowTitleScreen(*w, platform);
-  EXPECT_EQ(platform.Flips(), 1);
+  EXPECT_EQ(platform.Frames(), 1);
   EXPECT_FALSE(platform.Keys().Available());
 }
 
@@ -74,7 +74,7 @@ TEST(Credits, GoldenPicture) {
   w->BackBuffer.fill(17);
   HeadlessPlatform platform;
   ShowCredits(*w, platform);
-  EXPECT_EQ(platform.Flips(), 1);
+  EXPECT_EQ(platform.Frames(), 1);
   golden::ExpectMatches("play", "credits", platform.Screen().data());
 }
 
@@ -129,7 +129,7 @@ TEST_F(EndingTest, EscWithHealthAndBottlesLeftReturnsAtOnce) {
   w->BottlesLeft = 12;
   auto platform = ScriptedPlatform("0 key w\n");
   RunEnding(*w, platform);
-  EXPECT_EQ(platform.Flips(), 0);
+  EXPECT_EQ(platform.Frames(), 0);
   EXPECT_EQ(platform.Keys().Size(), 1u);  // nothing was read
   EXPECT_EQ(platform.ElapsedMs(), 0);
 }
@@ -147,7 +147,7 @@ TEST_F(EndingTest, CaptionSaysHowTheGameEnded) {
     w->BackBuffer.fill(0);  // no caption left over from the case before
     auto platform = ScriptedPlatform("1 key esc\n");
     RunEnding(*w, platform);
-    ASSERT_EQ(platform.Flips(), 1);
+    ASSERT_EQ(platform.Frames(), 1);
     const auto& screen = platform.Screen();
     EXPECT_EQ(ShowsText(screen, 151, 95, "YOU WIN..."), c.Win) << c.Health << " " << c.BottlesLeft;
     EXPECT_EQ(ShowsText(screen, 145, 95, "YOU LOSE..."), !c.Win) << c.Health << " " << c.BottlesLeft;
@@ -164,7 +164,7 @@ TEST_F(EndingTest, PlayerStillTurnsAndWalksUntilEsc) {
   SetMouseRange(platform);
   platform.SetMousePosition(600, 0);
   RunEnding(*w, platform);
-  EXPECT_EQ(platform.Flips(), 3);
+  EXPECT_EQ(platform.Frames(), 3);
   EXPECT_EQ(platform.ElapsedMs(), 15);  // 5 ms after every picture
   EXPECT_EQ(w->MoveFrames, 2);          // three steps taken
   EXPECT_TRUE(w->MapVisible);

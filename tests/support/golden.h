@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gfx/display.h"
-#include "gfx/png.h"
+#include "base/png.h"
 #include "world/world.h"
 
 namespace dk::golden {

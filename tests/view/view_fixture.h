@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/png.h"
 #include "gfx/display.h"
-#include "gfx/png.h"
 #include "world/map.h"
 #include "world/world.h"
 

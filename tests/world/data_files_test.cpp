@@ -61,29 +61,5 @@ TEST_F(DataDirTest, ShippedDataHoldsAMap) {
   EXPECT_TRUE(fs::exists(DataDir(ShippedDataDir()).Resolve(kMapFileName)));
 }
 
-TEST_F(DataDirTest, ReadWholeFileErrorsNameThePath) {
-  try {
-    ReadWholeFile(root / "nope.dat");
-    FAIL();
-  } catch (const LoadError& e) {
-    EXPECT_EQ(std::string(e.what()), (root / "nope.dat").string() + ": file not found");
-  }
-  try {
-    ReadWholeFile(root);
-    FAIL();
-  } catch (const LoadError& e) {
-    EXPECT_NE(std::string(e.what()).find("is a folder"), std::string::npos);
-  }
-  std::ofstream(root / "bin", std::ios::binary) << std::string("\0\x01\xff", 3);
-  EXPECT_EQ(ReadWholeFile(root / "bin").size(), 3u);
-}
-
-TEST(LineEnds, LfOnlyIsTold) {
-  EXPECT_TRUE(HasLfOnlyLineEnds("1 1\n    \n"));
-  EXPECT_FALSE(HasLfOnlyLineEnds("1 1\r\n"));
-  EXPECT_FALSE(HasLfOnlyLineEnds("1 1\r"));
-  EXPECT_FALSE(HasLfOnlyLineEnds("1 1"));
-}
-
 }  // namespace
 }  // namespace dk

@@ -12,12 +12,12 @@ constexpr std::int64_t kMaxIdlePolls = 2'000'000;
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptEvent> script)
-    : script_(std::move(script)), screen_(64000, 0) {
+    : script_(std::move(script)), screen_(kScreenBytes, 0) {
   ApplyDueEvents();
 }
 
 void HeadlessPlatform::ApplyDueEvents() {
-  while (next_event_ < script_.size() && script_[next_event_].Flip <= flips_) {
+  while (next_event_ < script_.size() && script_[next_event_].Frame <= frames_) {
     const ScriptEvent& ev = script_[next_event_++];
     switch (ev.Kind) {
       case ScriptEvent::Type::Key: keys_.PushChar(ev.Char); break;
@@ -44,16 +44,16 @@ void HeadlessPlatform::DelayMs(std::int32_t ms) {
 
 void HeadlessPlatform::PollWithoutProgress() {
   if (++idle_polls_ > kMaxIdlePolls) {
-    throw PlatformQuit(1, "the input script ran out while the game waits for a key (after picture " +
-                              std::to_string(flips_) + ")");
+    throw PlatformQuit(1, "the input script ran out while the game waits for a key (after frame " +
+                              std::to_string(frames_) + ")");
   }
 }
 
 bool HeadlessPlatform::KeyAvailable() {
   if (keys_.Available()) return true;
   if (waits_for_key_ && next_event_ >= script_.size() && waits_for_key_()) {
-    throw PlatformQuit(1, "the input script ran out while the game waits for a key (after picture " +
-                              std::to_string(flips_) + ")");
+    throw PlatformQuit(1, "the input script ran out while the game waits for a key (after frame " +
+                              std::to_string(frames_) + ")");
   }
   PollWithoutProgress();
   return false;
@@ -61,8 +61,8 @@ bool HeadlessPlatform::KeyAvailable() {
 
 std::uint8_t HeadlessPlatform::ReadKeyChar() {
   if (!keys_.Available()) {
-    throw PlatformQuit(1, "the game read a key that the input script does not hold (after picture " +
-                              std::to_string(flips_) + ")");
+    throw PlatformQuit(1, "the game read a key that the input script does not hold (after frame " +
+                              std::to_string(frames_) + ")");
   }
   return keys_.Read();
 }
@@ -94,7 +94,7 @@ void HeadlessPlatform::SetDacColours(const DacColours& colours) { palette_ = col
 
 void HeadlessPlatform::ShowScreen(const std::uint8_t* pixels) {
   std::memcpy(screen_.data(), pixels, screen_.size());
-  ++flips_;
+  ++frames_;
   idle_polls_ = 0;
   ApplyDueEvents();
 }

@@ -30,7 +30,7 @@ class HeadlessPlatform : public Platform {
   void ShowScreen(const std::uint8_t* pixels) override;
 
   // For tests and tools.
-  std::int64_t Flips() const { return flips_; }
+  std::int64_t Frames() const { return frames_; }
   std::int64_t ElapsedMs() const { return elapsed_ms_; }
   void SetElapsedMs(std::int64_t ms) { elapsed_ms_ = ms; }
   std::int32_t VideoMode() const { return video_mode_; }
@@ -53,7 +53,7 @@ class HeadlessPlatform : public Platform {
   std::vector<ScriptEvent> script_;
   std::function<bool()> waits_for_key_;
   std::size_t next_event_ = 0;
-  std::int64_t flips_ = 0;
+  std::int64_t frames_ = 0;
   std::int64_t elapsed_ms_ = 0;
   std::int64_t idle_polls_ = 0;
   KeyBuffer keys_;

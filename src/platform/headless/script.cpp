@@ -1,7 +1,6 @@
 #include "platform/headless/script.h"
 
-#include "world/data_files.h"
-#include "world/text_reader.h"
+#include "base/files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +14,7 @@ namespace dk {
 
 namespace {
 
-constexpr std::int64_t kMaxFlip = 1'000'000'000;
+constexpr std::int64_t kMaxFrame = 1'000'000'000;
 
 std::string Trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r");
@@ -45,7 +44,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
   std::istringstream lines(text);
   std::string raw;
   int line_no = 0;
-  std::int64_t last_flip = 0;
+  std::int64_t last_frame = 0;
   while (std::getline(lines, raw)) {
     ++line_no;
     auto fail = [&](const std::string& why) -> void {
@@ -68,19 +67,19 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
     line = Trim(line);
     if (line.empty()) continue;
     std::istringstream in(line);
-    std::string flip_text, verb;
-    in >> flip_text >> verb;
-    std::int64_t flip = 0;
-    if (!ParseInt(flip_text, 0, kMaxFlip, &flip)) {
-      fail("flip number " + QuoteForMessage(flip_text) + " is not a whole number in 0.." + std::to_string(kMaxFlip));
+    std::string frame_text, verb;
+    in >> frame_text >> verb;
+    std::int64_t frame = 0;
+    if (!ParseInt(frame_text, 0, kMaxFrame, &frame)) {
+      fail("frame number " + QuoteForMessage(frame_text) + " is not a whole number in 0.." + std::to_string(kMaxFrame));
     }
-    if (flip < last_flip) fail("flip " + std::to_string(flip) + " comes after flip " + std::to_string(last_flip));
-    last_flip = flip;
+    if (frame < last_frame) fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(last_frame));
+    last_frame = frame;
     std::string rest;
     std::getline(in, rest);
     rest = Trim(rest);
     ScriptEvent ev;
-    ev.Flip = flip;
+    ev.Frame = frame;
     if (verb == "key") {
       if (rest.empty()) fail("key needs a name");
       // One name; what follows it may only be a comment.
@@ -124,7 +123,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
       ev.Value = static_cast<std::int32_t>(mask);
       events.push_back(ev);
     } else if (verb.empty()) {
-      fail("an event needs a verb after the flip number");
+      fail("an event needs a verb after the frame number");
     } else {
       fail("unknown verb " + QuoteForMessage(verb) + " (key, text, mouse or buttons)");
     }
@@ -133,12 +132,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 }
 
 std::vector<ScriptEvent> LoadScript(const std::filesystem::path& path) {
-  std::string bytes;
-  try {
-    bytes = ReadRegularFile(path, "script");
-  } catch (const LoadError& e) {
-    throw ScriptError(e.what());
-  }
+  const std::string bytes = ReadRegularFile(path, "script");
   if (bytes.find('\0') != std::string::npos) throw ScriptError(path.string() + ": not a text file");
   return ParseScript(bytes, path.string());
 }

@@ -8,34 +8,37 @@
 //   <F> mouse <dx>      move the mouse horizontally by dx
 //   <F> buttons <mask>  the buttons held from then on (1 left, 2 right, 4 middle)
 //
-// An event with flip F takes effect once F pictures have been shown. '#'
+// An event at frame F takes effect once F frames have been shown. '#'
 // starts a comment; blank lines are ignored.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/files.h"
 
 namespace dk {
 
 struct ScriptEvent {
   enum class Type { Key, Mouse, Buttons };
-  std::int64_t Flip = 0;
+  std::int64_t Frame = 0;
   Type Kind = Type::Key;
   std::uint8_t Char = 0;     // Key
   std::int32_t Value = 0;    // Mouse dx or Buttons mask
 };
 
-class ScriptError : public std::runtime_error {
+// A script that cannot be read: "name:line: problem".
+class ScriptError : public LoadError {
  public:
-  using std::runtime_error::runtime_error;
+  using LoadError::LoadError;
 };
 
 // Parses script text; `name` is used in messages ("name:line: problem").
-// The events come out in file order; flips must not go backwards.
+// The events come out in file order; frames must not go backwards.
 std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& name);
+// Throws LoadError for a file that cannot be read, ScriptError for its text.
 std::vector<ScriptEvent> LoadScript(const std::filesystem::path& path);
 
 }  // namespace dk

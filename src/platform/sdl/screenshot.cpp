@@ -5,19 +5,17 @@
 #include <string>
 #include <system_error>
 
-#include "gfx/png.h"
-#include "platform/xdg_dirs.h"
+#include "base/files.h"
+#include "base/png.h"
 
 namespace dk {
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-constexpr int kSx = kScreenshotWidth / kWidth;    // 5
-constexpr int kSy = kScreenshotHeight / kHeight;  // 6
-static_assert(kSx * kWidth == kScreenshotWidth && kSy * kHeight == kScreenshotHeight);
+constexpr int kSx = kScreenshotWidth / kScreenWidth;    // 5
+constexpr int kSy = kScreenshotHeight / kScreenHeight;  // 6
+static_assert(kSx * kScreenWidth == kScreenshotWidth && kSy * kScreenHeight == kScreenshotHeight);
 }  // namespace
 
 fs::path ScreenshotFolder(const char* xdg_data_home, const char* home) {
@@ -41,7 +39,7 @@ fs::path FreeScreenshotName(const fs::path& folder, std::time_t when) {
 std::vector<std::uint8_t> ScaleForScreenshot(const std::uint8_t* pixels) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(kScreenshotWidth) * kScreenshotHeight);
   for (int y = 0; y < kScreenshotHeight; ++y) {
-    const std::uint8_t* src = pixels + (y / kSy) * kWidth;
+    const std::uint8_t* src = pixels + (y / kSy) * kScreenWidth;
     std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * kScreenshotWidth;
     for (int x = 0; x < kScreenshotWidth; ++x) dst[x] = src[x / kSx];
   }
@@ -58,7 +56,7 @@ fs::path SaveScreenshot(const fs::path& folder, std::time_t when, const std::uin
   }
   const fs::path path = FreeScreenshotName(folder, when);
   if (raw) {
-    WriteIndexedPng(path, pixels, kWidth, kHeight, palette);
+    WriteIndexedPng(path, pixels, kScreenWidth, kScreenHeight, palette);
   } else {
     const auto big = ScaleForScreenshot(pixels);
     WriteIndexedPng(path, big.data(), kScreenshotWidth, kScreenshotHeight, palette);

@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "gfx/display.h"
 #include "platform/key_buffer.h"
 #include "platform/sdl/bios_clock.h"
 #include "platform/sdl/bios_keys.h"
@@ -25,8 +24,6 @@ namespace dk {
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
 constexpr int kDefaultScale = 3;  // 960 x 720
 // The BIOS buffer held 15 keystrokes; here a key without a character takes
 // two of the 16 places.
@@ -222,7 +219,7 @@ class SdlPlatform final : public Platform {
 
   void MakeTexture() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (texture_ == nullptr) {
       const std::string why = SDL_GetError();
       CloseWindow();
@@ -262,10 +259,10 @@ class SdlPlatform final : public Platform {
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) == 0) {
       auto* bytes = static_cast<std::uint8_t*>(raw);
-      for (int y = 0; y < kHeight; ++y) {
+      for (int y = 0; y < kScreenHeight; ++y) {
         auto* row = reinterpret_cast<Uint32*>(bytes + static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* src = screen_.data() + y * kWidth;
-        for (int x = 0; x < kWidth; ++x) row[x] = lut_[src[x]];
+        const std::uint8_t* src = screen_.data() + y * kScreenWidth;
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = lut_[src[x]];
       }
       SDL_UnlockTexture(texture_);
     }
@@ -393,7 +390,7 @@ class SdlPlatform final : public Platform {
   SDL_Texture* texture_ = nullptr;
   DacColours palette_{};
   std::array<Uint32, 256> lut_{};
-  std::array<std::uint8_t, kWidth * kHeight> screen_{};
+  std::array<std::uint8_t, kScreenWidth * kScreenHeight> screen_{};
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/demo/frame_timer.h"
+#include "shell/frame_timer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,12 +1,10 @@
-#include "gfx/png.h"
+#include "base/png.h"
 
 #include <png.h>
 
 #include <cstring>
-#include <stdexcept>
 
-#include "gfx/display.h"
-#include "world/data_files.h"
+#include "base/files.h"
 
 namespace dk {
 
@@ -32,15 +30,18 @@ class PngImage {
 };
 
 [[noreturn]] void Fail(const std::string& name, const std::string& what) {
-  throw std::runtime_error(name + ": " + what);
+  throw LoadError(name + ": " + what);
 }
 
 }  // namespace
 
 void WriteIndexedPng(const std::filesystem::path& path, const std::uint8_t* pixels, int width, int height,
-                     const DacColours& palette) {
+                     const std::array<std::uint8_t, 256 * 3>& palette) {
   std::uint8_t colormap[256 * 3];
-  for (std::size_t i = 0; i < 256 * 3; ++i) colormap[i] = Expand6To8(palette[i]);
+  // The 6-bit components made 8-bit exactly, as Expand6To8 does.
+  for (std::size_t i = 0; i < 256 * 3; ++i) {
+    colormap[i] = static_cast<std::uint8_t>((palette[i] << 2) | (palette[i] >> 4));
+  }
   PngImage image;
   image->width = static_cast<png_uint_32>(width);
   image->height = static_cast<png_uint_32>(height);

@@ -2,20 +2,20 @@
 // palette, each pixel value the palette index itself; and reading PNGs back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace dk {
 
 // Writes width x height palette indices as an 8-bit indexed PNG whose
-// palette is `palette` (6-bit components, expanded exactly to 8 bits).
-// Throws std::runtime_error naming the path on failure.
+// palette is `palette` (red, green, blue of each entry in 6-bit components,
+// as the platform's DacColours, expanded exactly to 8 bits). Throws
+// LoadError naming the path on failure.
 void WriteIndexedPng(const std::filesystem::path& path, const std::uint8_t* pixels, int width, int height,
-                     const DacColours& palette);
+                     const std::array<std::uint8_t, 256 * 3>& palette);
 
 // A true-colour picture: rows of RGBA bytes.
 struct RgbaImage {
@@ -26,13 +26,13 @@ struct RgbaImage {
 
 void WriteRgbaPng(const std::filesystem::path& path, const RgbaImage& image);
 
-// Reads any PNG into RGBA. Throws std::runtime_error naming the path.
+// Reads any PNG into RGBA. Throws LoadError naming the path.
 RgbaImage ReadPng(const std::filesystem::path& path);
 // Reads PNG bytes held in memory; `name` is used in messages.
 RgbaImage ReadPngFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name);
 
 // Reads an indexed PNG back as its palette indices (for comparing frames).
-// Throws std::runtime_error when the file is not 8-bit indexed.
+// Throws LoadError when the file is not 8-bit indexed.
 std::vector<std::uint8_t> ReadIndexedPng(const std::filesystem::path& path, int* width, int* height);
 
 }  // namespace dk

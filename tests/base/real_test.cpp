@@ -1,4 +1,5 @@
-#include "view/quick_round.h"
+// The quick forms of Round, Trunc and Frac agree with the plain ones everywhere.
+#include "base/real.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 namespace dk {
 
 struct FrameTimes {
-  std::int64_t Frames = 0;  // pictures shown
+  std::int64_t Frames = 0;  // frames shown
   double Seconds = 0;       // from Start() to Stop()
   double Fps = 0;           // Frames / Seconds
   double MedianMs = 0;      // of the times between two pictures

@@ -1,0 +1,155 @@
+// The demo file: a header, the data checksums and the compressed call stream
+// (docs/DEMOS.md), read with every check a file from outside needs, and
+// written once a recording ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/files.h"
+#include "platform/platform.h"
+
+namespace dk {
+
+inline constexpr std::uint16_t kDemoVersion = 1;
+// Frames between two world checksums written into a recording.
+inline constexpr std::int64_t kDemoSyncInterval = 64;
+
+// A demo file that cannot be used: truncated, corrupted, foreign, newer, or a
+// stream that breaks the format. The message says what is wrong; LoadDemo
+// puts the file name in front.
+class DemoError : public LoadError {
+ public:
+  using LoadError::LoadError;
+};
+
+// The platform calls, as the stream names them.
+enum class DemoCall : std::uint8_t {
+  TickCount = 1,
+  DelayMs,
+  KeyAvailable,
+  ReadKeyChar,
+  ReadMouseButtons,
+  ReadMouseX,
+  SetMousePosition,
+  SetMouseHorizontalRange,
+  SetMouseVerticalRange,
+  SetVideoMode,
+  SetDacColours,
+  ShowScreen,
+};
+const char* DemoCallName(DemoCall call);
+
+struct Demo {
+  std::uint64_t Seed = 0;
+  // One checksum per data file, in the order the game reads them.
+  std::vector<std::uint64_t> DataSums;
+  // The world after the run.
+  std::uint64_t FinalChecksum = 0;
+  // Frames shown and platform calls made, over the whole stream.
+  std::int64_t Frames = 0;
+  std::int64_t Calls = 0;
+  // The calls, encoded as in docs/DEMOS.md (uncompressed).
+  std::string Stream;
+};
+
+// Reads a demo from memory and checks all of it: signature, version, sizes,
+// file checksum, and every entry of the call stream. Throws DemoError.
+// This is the entry point for fuzzing: it never crashes, hangs or takes
+// memory beyond a fixed bound, whatever the bytes.
+Demo ParseDemo(const std::uint8_t* bytes, std::size_t size);
+// Checks the call stream alone and counts its frames and calls.
+void CountDemoStream(std::string_view stream, std::int64_t* frames, std::int64_t* calls);
+// The file bytes of a demo (the stream is compressed).
+std::string SerializeDemo(const Demo& demo);
+
+// Reads and checks a demo file; the messages name the file. Throws
+// LoadError when it cannot be read, DemoError when it is no good.
+Demo LoadDemo(const std::filesystem::path& path);
+
+// The demo file being recorded: made writable before the run starts, so a bad
+// path is found before the window opens, and removed again when the run
+// fails before there is anything to write. Throws LoadError.
+class DemoFileOutput {
+ public:
+  explicit DemoFileOutput(std::filesystem::path path);
+  DemoFileOutput(const DemoFileOutput&) = delete;
+  DemoFileOutput& operator=(const DemoFileOutput&) = delete;
+  ~DemoFileOutput();
+  void Write(const Demo& demo);
+
+ private:
+  std::filesystem::path path_;
+  std::ofstream out_;
+  bool written_ = false;
+};
+
+// The demo must be replayed on the data it was recorded on: `sums` are the
+// checksums of the data files in `data_folder`, `names` their names, in the
+// order the game reads them. Throws DemoError naming the files that differ.
+void CheckDemoData(const Demo& demo, const std::string& demo_name, const std::string& data_folder,
+                   const std::vector<std::uint64_t>& sums, const std::vector<std::string>& names);
+
+// The entries of the call stream, for the file reader, the recorder and the
+// player.
+namespace demo_stream {
+
+// Entries of the call stream: one byte, then the operands.
+enum Op : std::uint8_t {
+  kOpTick = 1,     // zigzag varint: this answer minus the previous TickCount answer
+  kOpDelay,        // zigzag ms
+  kOpKeyNo,        // KeyAvailable answered false
+  kOpKeyYes,       // KeyAvailable answered true
+  kOpChar,         // one byte: the character read
+  kOpButtons,      // zigzag mask
+  kOpMouseX,       // zigzag position
+  kOpSetPosition,  // zigzag x, zigzag y
+  kOpHRange,       // zigzag min, zigzag max
+  kOpVRange,       // zigzag min, zigzag max
+  kOpVideo,        // zigzag mode
+  kOpDac,          // 4 bytes: FNV-1a of the 768 palette bytes
+  kOpShow,         // a picture
+  kOpSync,         // 8 bytes: the world checksum after the picture before
+  kOpQuit,         // one byte: the call during which the platform ended the run
+  kOpRun,          // varint n >= 1: the entry before happens n more times
+  kOpLast = kOpRun,
+};
+
+
+DemoCall CallOfOp(std::uint8_t op);
+bool IsCallOp(std::uint8_t op);
+
+struct RawEntry {
+  std::uint8_t Op = 0;
+  std::int64_t A = 0, B = 0;
+  std::uint64_t V = 0;
+};
+
+// Writing entries: little-endian fixed numbers, varints, and the entries of
+// an op with no operand, one and two zigzag operands.
+void PutFixed(std::string& out, std::uint64_t v, int bytes);
+void PutVarint(std::string& out, std::uint64_t v);
+std::string Entry1(std::uint8_t op);
+std::string EntryZ(std::uint8_t op, std::int64_t a);
+std::string EntryZZ(std::uint8_t op, std::int64_t a, std::int64_t b);
+// What the stream keeps of a palette: FNV-1a of its 768 bytes.
+std::uint32_t PaletteHash(const DacColours& colours);
+
+// Reads the entry at `pos` (which must be inside the stream) and moves past
+// it. Throws DemoError through StreamFault when it breaks the format.
+RawEntry ReadEntry(std::string_view s, std::size_t& pos);
+[[noreturn]] void StreamFault(std::size_t at, const std::string& what);
+
+// For the messages: a checksum in hex, a call with its arguments, an entry.
+std::string Hex(std::uint64_t v);
+std::string DescribeCall(DemoCall call, std::int64_t a, std::int64_t b, std::uint64_t v);
+std::string DescribeEntry(const RawEntry& e);
+
+}  // namespace demo_stream
+
+}  // namespace dk
