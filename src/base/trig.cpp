@@ -26,8 +26,9 @@
 // For |x| > 1, with c = i/64 the nearest step to 1/|x|:
 // arctan(|x|) = pi/2 - arctan(c) - arctan(t), t = (1 - c|x|) / (|x| + c).
 // Numerator and denominator are exact in fixed point; the quotient comes from
-// a reciprocal by Newton's iteration. |t| <= 1/64, and
-// arctan(t) = t (1 - z (1/3 - z (1/5 - ...))) with z = t^2. When c = 0 the
+// a reciprocal by Newton's iteration. |t| <= 1/128 (and a hair, where the
+// step for 1/|x| comes from a cut quotient), so z = t^2 < 2^-13, and
+// arctan(t) = t (1 - z (1/3 - z (1/5 - ...))), the series cut as if z were 2^-12. When c = 0 the
 // result is arctan(t) itself, t = |x| or 1/|x|, kept floating.
 //
 // Rounding (Ziv's test). The result S, e has an error below 2^b units of S's
@@ -60,7 +61,7 @@ constexpr u64 kQuietBit = u64{1} << 62;
 // The largest 80-bit real below pi/4: arguments up to it need no reduction.
 constexpr u64 kPiOver4Significand = 0xC90FDAA22168C234u;
 // Below 2^-40, sin(x) and arctan(x) round to x and cos(x) to 1: x^3/3 is far
-// below a quarter of x's unit in the last place, x^2/2 below 2^-66.
+// below a quarter of x's unit in the last place, x^2/2 far below 2^-65.
 constexpr int kTinyBiasedExponent = kBias - 40;
 // The steps c = i/64 of the arctangent; i << kStepShift is c in fixed point.
 constexpr int kStepShift = 62 - 6;
@@ -266,7 +267,8 @@ constexpr Wide<N> SquareToFixed(const Floating<N>& a) {
 // The coefficients of the three series, made when the program is compiled:
 // sin: 1/3!, 1/5!, ...; cos: 1/2!, 1/4!, ...; arctan: 1/3, 1/5, ...; each
 // within two units of its exact value, and each list as long as its terms
-// can reach one unit (|r| <= 0.79, so r^2 <= 5/8; |t| <= 1/64, t^2 <= 2^-12).
+// can reach one unit (|r| <= 0.79, so r^2 <= 5/8; |t| <= 1/128 with room to
+// spare, t^2 <= 2^-12).
 template <int N>
 struct Series {
   static constexpr int kMaxTerms = 96;
