@@ -129,6 +129,10 @@ void WriteExpected() {
     for (int i = 0; i < 100; ++i) Emit(lines, f, sampler.AnyExponent(-16382, 16383));
     for (int i = 0; i < 20; ++i) Emit(lines, f, sampler.AnyExponent(-45, -30));
   }
+  // The arguments that only the wider evaluation settles.
+  for (const Function f : kAll) {
+    for (const Binary80 x : WithNeighbours(NextToAHalfway(f), 1)) Emit(lines, f, x);
+  }
   std::printf("// Made by trig_compare --expected from MPFR's values; checked against MPFR\n");
   std::printf("// by trig_mpfr_test.cpp and against the game's functions by\n");
   std::printf("// trig_expected_test.cpp.\n");

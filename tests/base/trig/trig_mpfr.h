@@ -131,3 +131,57 @@ inline Binary80 GameArgument(Function f, Sampler& s) {
 }
 
 }  // namespace dk::trig_test
+
+namespace dk::trig_test {
+
+// An argument whose correctly rounded result lies within about a 2^-62nd of a
+// unit of the halfway point between two 80-bit reals, so that 128 bits cannot
+// settle it and the wider evaluation must. Near 2^-31 the results are x less
+// x^3/6 (sin), x less x^3/3 (arctan) and 1 less x^2/2 (cos), and from one
+// significand to the next that difference moves by about 2^-62 of a unit: the
+// significand where it crosses a half is found by two secant steps.
+inline Binary80 NextToAHalfway(Function f) {
+  // x = m 2^-94 for sin, m 2^-95 otherwise; g(m) is the difference in units
+  // of the result, and g must reach `target` (a half, or one and a half).
+  const int x_exp = f == Function::kSin ? -94 : -95;
+  const long result_exp = f == Function::kCos ? -64 : x_exp;
+  const unsigned long target_halves = f == Function::kCos ? 3 : 1;
+  auto g = [&](std::uint64_t m, mpfr_ptr out) {
+    Mpfr x(64), y(600);
+    mpfr_set_uj_2exp(x, m, x_exp, MPFR_RNDN);
+    if (f == Function::kCos) {
+      mpfr_cos(y, x, MPFR_RNDN);
+      mpfr_ui_sub(y, 1, y, MPFR_RNDN);
+    } else {
+      (f == Function::kSin ? mpfr_sin : mpfr_atan)(y, x, MPFR_RNDN);
+      mpfr_sub(y, x, y, MPFR_RNDN);
+    }
+    mpfr_mul_2si(out, y, -result_exp, MPFR_RNDN);
+    mpfr_set_ui(y, target_halves, MPFR_RNDN);
+    mpfr_div_2ui(y, y, 1, MPFR_RNDN);
+    mpfr_sub(out, out, y, MPFR_RNDN);
+  };
+  // A first guess m = 2^63 (1 + d) from the leading term: (1 + d)^3 = 3/2
+  // for sin, (1 + d)^3 = 3 for arctan, (1 + d)^2 = 3 for cos.
+  Mpfr guess(128);
+  mpfr_set_ui(guess, 3, MPFR_RNDN);
+  if (f == Function::kSin) mpfr_div_2ui(guess, guess, 1, MPFR_RNDN);
+  if (f == Function::kCos) {
+    mpfr_sqrt(guess, guess, MPFR_RNDN);
+  } else {
+    mpfr_cbrt(guess, guess, MPFR_RNDN);
+  }
+  mpfr_mul_2ui(guess, guess, 63, MPFR_RNDN);
+  std::uint64_t m = mpfr_get_uj(guess, MPFR_RNDN);
+  Mpfr at(600), next(600), step(600);
+  for (int i = 0; i < 2; ++i) {
+    g(m, at);
+    g(m + 1, next);
+    mpfr_sub(step, next, at, MPFR_RNDN);
+    mpfr_div(step, at, step, MPFR_RNDN);
+    m -= static_cast<std::uint64_t>(mpfr_get_sj(step, MPFR_RNDN));
+  }
+  return {m, static_cast<std::uint16_t>(kBinary80Bias + x_exp + 63)};
+}
+
+}  // namespace dk::trig_test

@@ -204,6 +204,22 @@ TEST_F(TrigVsMpfr, WiderEvaluationsAgreeWhereTheNarrowOnePasses) {
   EXPECT_GT(passed, checked * 99 / 100) << "the 128-bit evaluation should settle nearly every argument";
 }
 
+// Arguments whose results lie so near a halfway point that the 128-bit
+// evaluation must give up: the 384-bit one settles them, and the public
+// functions give MPFR's bits.
+TEST_F(TrigVsMpfr, HardCasesAreSettledByTheWiderEvaluation) {
+  for (const Function f : kAll) {
+    const Binary80 x = NextToAHalfway(f);
+    Binary80 r2, r6;
+    const bool ok2 = f == Function::kArcTan ? trig_detail::ArcTanAt<2>(x, r2) : trig_detail::SinCosAt<2>(x, f == Function::kCos, r2);
+    const bool ok6 = f == Function::kArcTan ? trig_detail::ArcTanAt<6>(x, r6) : trig_detail::SinCosAt<6>(x, f == Function::kCos, r6);
+    EXPECT_FALSE(ok2) << Name(f) << "(" << Hex(x) << ") should be too close to call in 128 bits";
+    EXPECT_TRUE(ok6) << Name(f) << "(" << Hex(x) << ")";
+    EXPECT_EQ(r6, Reference(f, x)) << Name(f) << "(" << Hex(x) << ")";
+    ExpectCorrectlyRounded(f, WithNeighbours(x, 2));
+  }
+}
+
 // The table of expected bits that every build checks, under qemu too, is
 // itself MPFR's.
 TEST_F(TrigVsMpfr, TheTableOfExpectedBitsIsCorrectlyRounded) {
