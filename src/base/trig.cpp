@@ -45,6 +45,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "base/trig_internal.h"
 #include "base/trig_tables.h"
@@ -659,23 +660,43 @@ Binary80 Canonical(Binary80 x) {
 
 Binary80 Quieted(Binary80 x) { return {x.significand | kQuietBit, x.sign_exponent}; }
 
-Binary80 SinOrCos(Binary80 x, bool cosine) {
+// The result where nothing needs evaluating: `tiny` for an argument below
+// 2^-40, `infinity` for an infinity, the default NaN for an encoding the x87
+// refuses, a NaN quieted.
+bool Settled(Binary80 x, Binary80 tiny, Binary80 infinity, Binary80& result) {
   switch (Classify(x)) {
     case Kind::kTiny:
-      return cosine ? kOne : Canonical(x);
+      result = tiny;
+      return true;
     case Kind::kInfinity:
+      result = infinity;
+      return true;
     case Kind::kInvalid:
-      return kBinary80DefaultNaN;
+      result = kBinary80DefaultNaN;
+      return true;
     case Kind::kNaN:
-      return Quieted(x);
+      result = Quieted(x);
+      return true;
     case Kind::kNumber:
       break;
   }
+  return false;
+}
+
+// Ziv's ladder: 2 words, then 6, then 12, whose answer stands in any case.
+template <typename At>
+Binary80 Widening(At at) {
   Binary80 result;
-  if (trig_detail::SinCosAt<2>(x, cosine, result)) return result;
-  if (trig_detail::SinCosAt<6>(x, cosine, result)) return result;
-  trig_detail::SinCosAt<12>(x, cosine, result);
+  if (at(std::integral_constant<int, 2>{}, result)) return result;
+  if (at(std::integral_constant<int, 6>{}, result)) return result;
+  at(std::integral_constant<int, 12>{}, result);
   return result;
+}
+
+Binary80 SinOrCos(Binary80 x, bool cosine) {
+  Binary80 result;
+  if (Settled(x, cosine ? kOne : Canonical(x), kBinary80DefaultNaN, result)) return result;
+  return Widening([&](auto words, Binary80& r) { return trig_detail::SinCosAt<decltype(words)::value>(x, cosine, r); });
 }
 
 }  // namespace
@@ -685,23 +706,11 @@ Binary80 SinBits(Binary80 x) { return SinOrCos(x, false); }
 Binary80 CosBits(Binary80 x) { return SinOrCos(x, true); }
 
 Binary80 ArcTanBits(Binary80 x) {
-  switch (Classify(x)) {
-    case Kind::kTiny:
-      return Canonical(x);
-    case Kind::kInfinity:
-      return {kHalfPi.significand, static_cast<std::uint16_t>(kHalfPi.sign_exponent | (x.sign_exponent & kBinary80SignBit))};
-    case Kind::kInvalid:
-      return kBinary80DefaultNaN;
-    case Kind::kNaN:
-      return Quieted(x);
-    case Kind::kNumber:
-      break;
-  }
+  const Binary80 signed_half_pi{kHalfPi.significand,
+                                static_cast<std::uint16_t>(kHalfPi.sign_exponent | (x.sign_exponent & kBinary80SignBit))};
   Binary80 result;
-  if (trig_detail::ArcTanAt<2>(x, result)) return result;
-  if (trig_detail::ArcTanAt<6>(x, result)) return result;
-  trig_detail::ArcTanAt<12>(x, result);
-  return result;
+  if (Settled(x, Canonical(x), signed_half_pi, result)) return result;
+  return Widening([&](auto words, Binary80& r) { return trig_detail::ArcTanAt<decltype(words)::value>(x, r); });
 }
 
 }  // namespace dk
