@@ -23,7 +23,8 @@ install(FILES dist/droskelm.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applica
 install(FILES dist/droskelm.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 find_program(HELP2MAN help2man)
-if(HELP2MAN)
+# help2man runs the program for its --help, which a cross build cannot.
+if(HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
   set(DROSKELM_MAN_PAGE "${CMAKE_CURRENT_BINARY_DIR}/droskelm.6")
   # The sections that --help has no room for, with the installed data folder.
   configure_file(dist/droskelm.h2m.in "${CMAKE_CURRENT_BINARY_DIR}/droskelm.h2m" @ONLY)
@@ -37,6 +38,8 @@ if(HELP2MAN)
     VERBATIM)
   add_custom_target(droskelm_man ALL DEPENDS "${DROSKELM_MAN_PAGE}")
   install(FILES "${DROSKELM_MAN_PAGE}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+elseif(CMAKE_CROSSCOMPILING)
+  set(DROSKELM_MAN_PAGE "")
 else()
   set(DROSKELM_MAN_PAGE "")
   message(WARNING "help2man not found: no man page (scripts/install-deps installs it)")

@@ -1,0 +1,716 @@
+// The game's sine, cosine and arctangent, correctly rounded, in integer
+// arithmetic alone.
+//
+// Every step works on unsigned numbers of N 64-bit words in one of two forms:
+//   - fixed: the words W stand for W / 2^(64N - 2), two whole-number bits and
+//     the rest fraction, for values in [0, 4);
+//   - floating: words S with the leading bit set and an exponent e stand for
+//     S / 2^(64N) * 2^e, so that tiny values keep their relative precision.
+// Each product and quotient is cut toward zero, so every error is bounded by
+// a count of units of the last word, and the bound is carried to the end.
+//
+// sin and cos. An argument of at most pi/4 is its own reduced argument r,
+// exactly. A larger one is reduced by the bits of 2/pi (Payne and Hanek's
+// method, which works for every finite exponent): x * 2/pi = k + f with a
+// whole k and |f| <= 1/2, computed from a window of bits of 2/pi
+// that starts where x's exponent says and reaches 64 (N + 2) bits on, so the
+// leading bits of f that cancel when x lies near a multiple of pi/2 are
+// counted and, beyond 64 of them, charged to the bound. Then
+// r = f * pi/2, and sin(x) or cos(x) is +-sin(r) or +-cos(r) by k mod 4. With
+// z = r^2, sin(r) = r (1 - z (1/3! - z (1/5! - ...))) and
+// cos(r) = 1 - z (1/2! - z (1/4! - ...)), in Horner's form, the series cut
+// where the next term (|r| <= 0.79) falls below one unit.
+//
+// arctan. arctan(-x) = -arctan(x). For |x| <= 1, with c = i/64 the nearest
+// step to |x|: arctan(|x|) = arctan(c) + arctan(t), t = (|x| - c) / (1 + c|x|).
+// For |x| > 1, with c = i/64 the nearest step to 1/|x|:
+// arctan(|x|) = pi/2 - arctan(c) - arctan(t), t = (1 - c|x|) / (|x| + c).
+// Numerator and denominator are exact in fixed point; the quotient comes from
+// a reciprocal by Newton's iteration. |t| <= 1/128 (and a hair, where the
+// step for 1/|x| comes from a cut quotient), so z = t^2 < 2^-13, and
+// arctan(t) = t (1 - z (1/3 - z (1/5 - ...))), the series cut as if z were 2^-12. When c = 0 the
+// result is arctan(t) itself, t = |x| or 1/|x|, kept floating.
+//
+// Rounding (Ziv's test). The result S, e has an error below 2^b units of S's
+// last bit, b from the bound. It rounds to the same 80-bit real as the exact
+// value when the 64N - 64 bits below the 80-bit real's last bit lie at least
+// 2^b from the halfway pattern 100...0; otherwise the evaluation gives up
+// and runs again with N = 6, then N = 12 words. sin, cos and arctan of a
+// non-zero 80-bit real are transcendental, so no value is ever exactly
+// halfway; at 2 words the test fails about once in 2^50 random arguments
+// (more often very near a multiple of pi/2, whose reduction loses leading
+// bits), and at 6 words it has never been seen to fail.
+#include "base/trig.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#include "base/trig_internal.h"
+#include "base/trig_tables.h"
+#include "base/wide.h"
+
+namespace dk {
+namespace {
+
+using u64 = std::uint64_t;
+
+constexpr int kBias = kBinary80Bias;
+constexpr u64 kTopBit = u64{1} << 63;
+constexpr u64 kQuietBit = u64{1} << 62;
+// The largest 80-bit real below pi/4: arguments up to it need no reduction.
+constexpr u64 kPiOver4Significand = 0xC90FDAA22168C234u;
+// Below 2^-40, sin(x) and arctan(x) round to x and cos(x) to 1: x^3/3 is far
+// below a quarter of x's unit in the last place, x^2/2 far below 2^-65.
+constexpr int kTinyBiasedExponent = kBias - 40;
+// The steps c = i/64 of the arctangent; i << kStepShift is c in fixed point.
+constexpr int kStepShift = 62 - 6;
+// How deep in arctan's series a partial value may be cut to one word.
+constexpr int kSmallZDepth = 6;
+
+// The word loops below run a count known when compiling; unrolled, the
+// words of a 2-word number stay in registers.
+#if defined(__GNUC__)
+#define DK_UNROLL _Pragma("GCC unroll 16")
+#else
+#define DK_UNROLL
+#endif
+
+// An unsigned number of N words, the most significant first.
+template <int N>
+struct Wide {
+  std::array<u64, N> w{};
+};
+
+template <int N>
+struct Floating {
+  Wide<N> sig;  // leading bit set
+  int exp = 0;  // value = sig / 2^(64N) * 2^exp
+};
+
+template <int N>
+constexpr bool IsZero(const Wide<N>& a) {
+  DK_UNROLL
+  for (u64 v : a.w) {
+    if (v != 0) return false;
+  }
+  return true;
+}
+
+// a += b + carry_in; gives the carry out.
+template <int N>
+constexpr u64 AddTo(Wide<N>& a, const Wide<N>& b, u64 carry_in = 0) {
+  u64 carry = carry_in;
+  DK_UNROLL
+  for (int i = N - 1; i >= 0; --i) {
+    const u64 s = a.w[i] + b.w[i];
+    const u64 c1 = s < b.w[i] ? 1 : 0;
+    const u64 t = s + carry;
+    const u64 c2 = t < carry ? 1 : 0;
+    a.w[i] = t;
+    carry = c1 | c2;
+  }
+  return carry;
+}
+
+// a -= b, as a + ~b + 1; gives the borrow out (1 when b was larger).
+template <int N>
+constexpr u64 SubFrom(Wide<N>& a, const Wide<N>& b) {
+  Wide<N> complement;
+  DK_UNROLL
+  for (int i = 0; i < N; ++i) complement.w[i] = ~b.w[i];
+  return AddTo(a, complement, 1) ^ 1;
+}
+
+template <int N>
+constexpr void Negate(Wide<N>& a) {
+  Wide<N> zero;
+  SubFrom(zero, a);
+  a = zero;
+}
+
+template <int N>
+constexpr int LeadingZeros(const Wide<N>& a) {
+  DK_UNROLL
+  for (int i = 0; i < N; ++i) {
+    if (a.w[i] != 0) return 64 * i + std::countl_zero(a.w[i]);
+  }
+  return 64 * N;
+}
+
+template <int N>
+constexpr Wide<N> ShiftLeft(const Wide<N>& a, int s) {
+  Wide<N> r;
+  if (s >= 64 * N) return r;
+  const int q = s / 64, b = s % 64;
+  DK_UNROLL
+  for (int i = 0; i + q < N; ++i) {
+    u64 v = a.w[i + q] << b;
+    if (b != 0 && i + q + 1 < N) v |= a.w[i + q + 1] >> (64 - b);
+    r.w[i] = v;
+  }
+  return r;
+}
+
+template <int N>
+constexpr Wide<N> ShiftRight(const Wide<N>& a, int s) {
+  Wide<N> r;
+  if (s >= 64 * N) return r;
+  const int q = s / 64, b = s % 64;
+  DK_UNROLL
+  for (int i = N - 1; i - q >= 0; --i) {
+    u64 v = a.w[i - q] >> b;
+    if (b != 0 && i - q - 1 >= 0) v |= a.w[i - q - 1] << (64 - b);
+    r.w[i] = v;
+  }
+  return r;
+}
+
+// The whole product of an N-word and an M-word number.
+template <int N, int M>
+constexpr Wide<N + M> MulFull(const Wide<N>& a, const Wide<M>& b) {
+  Wide<N + M> r;
+  DK_UNROLL
+  for (int i = N - 1; i >= 0; --i) {
+    u64 carry = 0;
+    DK_UNROLL
+    for (int j = M - 1; j >= 0; --j) {
+      const wide::U128 p = wide::Multiply(a.w[i], b.w[j]);
+      const u64 lo = p.lo + carry;
+      u64 hi = p.hi + (lo < carry ? 1 : 0);
+      const u64 s = r.w[i + j + 1] + lo;
+      hi += s < lo ? 1 : 0;
+      r.w[i + j + 1] = s;
+      carry = hi;
+    }
+    r.w[i] = carry;
+  }
+  return r;
+}
+
+// The first N words of a, after a shift left by s < 64 bits.
+template <int N, int M>
+constexpr Wide<N> Top(const Wide<M>& a, int s = 0) {
+  Wide<N> r;
+  DK_UNROLL
+  for (int i = 0; i < N; ++i) {
+    r.w[i] = a.w[i] << s;
+    if (s != 0 && i + 1 < M) r.w[i] |= a.w[i + 1] >> (64 - s);
+  }
+  return r;
+}
+
+template <int N>
+constexpr Wide<N> FixedOne() {
+  Wide<N> r;
+  r.w[0] = u64{1} << 62;
+  return r;
+}
+
+// Product of two fixed-point numbers whose product is below 4, cut.
+template <int N>
+constexpr Wide<N> MulFixed(const Wide<N>& a, const Wide<N>& b) {
+  return Top<N>(MulFull(a, b), 2);
+}
+
+template <int N>
+constexpr Wide<N> DivSmall(const Wide<N>& a, u64 d) {
+  Wide<N> r;
+  u64 rem = 0;
+  for (int i = 0; i < N; ++i) {
+    const wide::QuotientRemainder qr = wide::Divide({rem, a.w[i]}, d);
+    r.w[i] = qr.quotient;
+    rem = qr.remainder;
+  }
+  return r;
+}
+
+template <int N>
+constexpr Wide<N> MulSmall(const Wide<N>& a, u64 k) {
+  Wide<N> r;
+  u64 carry = 0;
+  DK_UNROLL
+  for (int i = N - 1; i >= 0; --i) {
+    const wide::U128 p = wide::Multiply(a.w[i], k);
+    r.w[i] = p.lo + carry;
+    carry = p.hi + (r.w[i] < carry ? 1 : 0);
+  }
+  return r;
+}
+
+template <int N>
+constexpr Floating<N> MulFloating(const Floating<N>& a, const Floating<N>& b) {
+  const Wide<2 * N> p = MulFull(a.sig, b.sig);
+  const bool top = (p.w[0] & kTopBit) != 0;
+  return {Top<N>(p, top ? 0 : 1), a.exp + b.exp - (top ? 0 : 1)};
+}
+
+// A non-zero fixed-point number as a floating one (exact).
+template <int N>
+constexpr Floating<N> ToFloating(const Wide<N>& a) {
+  const int lz = LeadingZeros(a);
+  return {ShiftLeft(a, lz), 2 - lz};
+}
+
+// A floating number below 4 in fixed point, cut.
+template <int N>
+constexpr Wide<N> ToFixed(const Floating<N>& a) {
+  return a.exp <= 2 ? ShiftRight(a.sig, 2 - a.exp) : ShiftLeft(a.sig, a.exp - 2);
+}
+
+// The square of a floating number below 1, in fixed point, cut.
+template <int N>
+constexpr Wide<N> SquareToFixed(const Floating<N>& a) {
+  return ShiftRight(Top<N>(MulFull(a.sig, a.sig)), 2 - 2 * a.exp);
+}
+
+// The coefficients of the three series, made when the program is compiled:
+// sin: 1/3!, 1/5!, ...; cos: 1/2!, 1/4!, ...; arctan: 1/3, 1/5, ...; each
+// within two units of its exact value, and each list as long as its terms
+// can reach one unit (|r| <= 0.79, so r^2 <= 5/8; |t| <= 1/128 with room to
+// spare, t^2 <= 2^-12).
+template <int N>
+struct Series {
+  static constexpr int kMaxTerms = 96;
+  std::array<Wide<N>, kMaxTerms> sin{};
+  std::array<Wide<N>, kMaxTerms> cos{};
+  std::array<Wide<N>, kMaxTerms> arctan{};
+  int sin_terms = 0;
+  int cos_terms = 0;
+  int arctan_terms = 0;
+};
+
+template <int N>
+constexpr Series<N> MakeSeries() {
+  Series<N> s;
+  Wide<N> inverse_factorial = FixedOne<N>();
+  // (5/8)^floor(k/2) / k!, with a word to spare: the largest the term of 1/k!
+  // can be (sin's term of 1/k! carries z^((k - 1) / 2), cos's z^(k / 2)).
+  Wide<N + 1> weight = FixedOne<N + 1>();
+  bool sin_done = false, cos_done = false;
+  for (u64 k = 1; !(sin_done && cos_done); ++k) {
+    inverse_factorial = DivSmall(inverse_factorial, k);
+    weight = DivSmall(weight, k);
+    if (k % 2 == 0) weight = ShiftRight(MulSmall(weight, 5), 3);
+    const bool reaches_a_unit = !IsZero(Top<N>(weight));
+    if (k >= 3 && k % 2 == 1 && !sin_done) {
+      if (reaches_a_unit && s.sin_terms < Series<N>::kMaxTerms) {
+        s.sin[s.sin_terms++] = inverse_factorial;
+      } else {
+        sin_done = true;
+      }
+    }
+    if (k >= 2 && k % 2 == 0 && !cos_done) {
+      if (reaches_a_unit && s.cos_terms < Series<N>::kMaxTerms) {
+        s.cos[s.cos_terms++] = inverse_factorial;
+      } else {
+        cos_done = true;
+      }
+    }
+  }
+  for (int j = 0; j < Series<N>::kMaxTerms; ++j) {
+    const Wide<N> c = DivSmall(FixedOne<N>(), static_cast<u64>(2 * j + 3));
+    if (IsZero(ShiftRight(c, 12 * (j + 1)))) break;
+    s.arctan[s.arctan_terms++] = c;
+  }
+  return s;
+}
+
+template <int N>
+inline constexpr Series<N> kSeries = MakeSeries<N>();
+
+// c[0] - z (c[1] - z (c[2] - ...)) over the first `terms` coefficients; every
+// partial value stays positive, the coefficients falling faster than z grows
+// them. Each step is cut by less than a unit, and z < 1 shrinks the errors
+// that came before it.
+//
+// At two words the innermost steps need less. Where the series' own
+// coefficients lie below 2^-62 (sin and cos from 1/21! on), the partial
+// values fit in the low word, and z's top word times it loses below one more
+// unit. Where z itself is small (arctan: z <= 2^-13), a partial value j steps
+// in is multiplied by z^j on its way out, so from j = 6 on its top word
+// alone, within 2^-60, is enough: 2^-60 z^6 is far below a unit.
+template <int N>
+constexpr Wide<N> Horner(const std::array<Wide<N>, Series<N>::kMaxTerms>& c, int terms, const Wide<N>& z,
+                         bool z_small = false) {
+  int j = terms - 1;
+  Wide<N> acc = c[static_cast<std::size_t>(j)];
+  if constexpr (N == 2) {
+    if (acc.w[0] == 0) {
+      u64 low = acc.w[1];
+      for (--j; j >= 0 && c[static_cast<std::size_t>(j)].w[0] == 0; --j) {
+        const wide::U128 p = wide::Multiply(z.w[0], low);  // z.w[0] < 2^62: below 2^126
+        low = c[static_cast<std::size_t>(j)].w[1] - ((p.hi << 2) | (p.lo >> 62));
+      }
+      acc = Wide<N>{{0, low}};
+      ++j;
+    } else if (z_small && j > kSmallZDepth) {
+      u64 top = acc.w[0];
+      for (--j; j >= kSmallZDepth; --j) {
+        const wide::U128 p = wide::Multiply(z.w[0], top);
+        top = c[static_cast<std::size_t>(j)].w[0] - ((p.hi << 2) | (p.lo >> 62));
+      }
+      acc = Wide<N>{{top, 0}};
+      ++j;
+    }
+  }
+  for (--j; j >= 0; --j) {
+    Wide<N> next = c[static_cast<std::size_t>(j)];
+    SubFrom(next, MulFixed(z, acc));
+    acc = next;
+  }
+  return acc;
+}
+
+// 1 - z (c[0] - z (c[1] - ...)).
+template <int N>
+constexpr Wide<N> OneMinusSeries(const std::array<Wide<N>, Series<N>::kMaxTerms>& c, int terms,
+                                 const Wide<N>& z, bool z_small = false) {
+  Wide<N> r = FixedOne<N>();
+  SubFrom(r, MulFixed(z, Horner(c, terms, z, z_small)));
+  return r;
+}
+
+template <int N>
+Wide<N> TableTop(const u64* words) {
+  Wide<N> r;
+  for (int i = 0; i < N; ++i) r.w[i] = words[i];
+  return r;
+}
+
+// pi/2 in fixed point, cut.
+template <int N>
+Wide<N> HalfPiFixed() {
+  Wide<N> r;
+  for (int i = 0; i < N; ++i) {
+    r.w[i] = trig_tables::kPiOver4[i] >> 1;
+    if (i > 0) r.w[i] |= trig_tables::kPiOver4[i - 1] << 63;
+  }
+  return r;
+}
+
+// Bits p + 1 .. p + 64 of 2/pi = 0.101000101111..., the bits at and before the
+// point being zero.
+u64 TwoOverPiBits(int p) {
+  if (p <= -64) return 0;
+  if (p < 0) return trig_tables::kTwoOverPi[0] >> (-p);
+  const int j = p / 64, s = p % 64;
+  if (s == 0) return trig_tables::kTwoOverPi[j];
+  return (trig_tables::kTwoOverPi[j] << s) | (trig_tables::kTwoOverPi[j + 1] >> (64 - s));
+}
+
+// Ziv's test on S, e with an error below 2^err_log2 units of S's last bit:
+// `result` always gets S rounded to 64 bits by the bits below; the answer is
+// whether that is certain to be the rounding of the exact value.
+template <int N>
+bool RoundToBinary80(const Floating<N>& a, int err_log2, bool negative, Binary80& result) {
+  Wide<N - 1> tail;
+  for (int i = 1; i < N; ++i) tail.w[i - 1] = a.sig.w[i];
+  Wide<N - 1> half;
+  half.w[0] = kTopBit;
+  Wide<N - 1> distance = tail;
+  bool up = true;
+  if (SubFrom(distance, half) != 0) {
+    distance = half;
+    SubFrom(distance, tail);
+    up = false;
+  }
+  u64 significand = a.sig.w[0];
+  int biased = a.exp + kBias - 1;
+  if (up) {
+    ++significand;
+    if (significand == 0) {
+      significand = kTopBit;
+      ++biased;
+    }
+  }
+  result.significand = significand;
+  result.sign_exponent = static_cast<std::uint16_t>(biased | (negative ? kBinary80SignBit : 0));
+  // The error must also stay far below a quarter unit, so that the exact value
+  // cannot lie in the binade below, where the halfway points differ.
+  const int tail_bits = 64 * (N - 1);
+  return err_log2 <= tail_bits - 8 && LeadingZeros(distance) < tail_bits - err_log2;
+}
+
+// 1 / d, from a first 62-bit guess that lies below it by less than 2^-61 and
+// Newton's step y' = y + y (1 - d y), which keeps every guess below 1 / d and
+// leaves an error below e^2 + 3 units for a guess e below. The result lies
+// below 1 / d by less than four units of its last bit, relative.
+template <int N>
+Floating<N> Reciprocal(const Floating<N>& d) {
+  const u64 top = d.sig.w[0];
+  Wide<N> y;
+  y.w[0] = top == ~u64{0} ? u64{1} << 62 : wide::Divide({u64{1} << 62, 0}, top + 1).quotient;
+  for (int bits = 61; bits < 64 * N + 4; bits *= 2) {
+    const Wide<2 * N> p = MulFull(d.sig, y);  // d y, at 2^-(128N - 2)
+    Wide<2 * N> one;
+    one.w[0] = u64{1} << 62;
+    SubFrom(one, p);  // 1 - d y >= 0
+    AddTo(y, MulFixed(y, Top<N>(one)));
+  }
+  Floating<N> r = ToFloating(y);
+  r.exp -= d.exp;
+  return r;
+}
+
+Floating<1> FromSignificand(Binary80 x) { return {{{x.significand}}, x.BiasedExponent() - (kBias - 1)}; }
+
+template <int N>
+Floating<N> Widen(const Floating<1>& a) {
+  Floating<N> r;
+  r.sig.w[0] = a.sig.w[0];
+  r.exp = a.exp;
+  return r;
+}
+
+}  // namespace
+
+namespace trig_detail {
+
+template <int N>
+bool SinCosAt(Binary80 x, bool cosine, Binary80& result) {
+  const u64 m = x.significand;
+  const int biased = x.BiasedExponent();
+  Floating<N> r;  // |reduced argument|
+  bool r_negative = false;
+  int k = 0;
+  int err_log2 = 8;
+  if (biased < kBias - 1 || (biased == kBias - 1 && m <= kPiOver4Significand)) {
+    r = Widen<N>(FromSignificand(x));
+  } else {
+    // |x| = m 2^e; the fraction of |x| * 2/pi / 4 is that of m times the
+    // bits of 2/pi from bit e - 1 on (the bits before make multiples of 4).
+    // The window is two words wider than the evaluation, so that up to 64
+    // leading bits of f can cancel (x next to a multiple of pi/2) for free.
+    const int e = biased - kBias - 63;
+    Wide<N + 2> window;
+    for (int i = 0; i < N + 2; ++i) window.w[i] = TwoOverPiBits(e - 2 + 64 * i);
+    const Wide<N + 3> p = MulFull(Wide<1>{{m}}, window);
+    Wide<N + 2> frac;
+    for (int i = 0; i < N + 2; ++i) frac.w[i] = p.w[i + 1];
+    k = static_cast<int>((((frac.w[0] >> 61) + 1) >> 1) & 3);  // nearest whole number, mod 4
+    frac = ShiftLeft(frac, 2);                                      // f, as a fraction of 1 ...
+    if ((frac.w[0] & kTopBit) != 0) {                              // ... or 1 - f when f >= 1/2
+      Negate(frac);
+      r_negative = true;
+    }
+    if (IsZero(frac)) {
+      // Only possible if x were within 2^-(64N + 64) of a multiple of pi/2.
+      const bool sine = ((k + (cosine ? 1 : 0)) & 1) == 0;
+      result = sine ? Binary80{0, 0} : Binary80{kTopBit, static_cast<std::uint16_t>(kBias)};
+      if (((k + (cosine ? 1 : 0)) & 2) != 0) result.sign_exponent ^= kBinary80SignBit;
+      return false;
+    }
+    // The computed fraction lies below the exact one by less than
+    // 2^(2 - 64N - 64); with `lost` leading zeros that is 2^(3 + lost - 64 - 64N)
+    // relative, and the cut to N words, pi/4's cut and the product add three
+    // units: below 2^(4 + max(0, lost - 64) - 64N) in all.
+    const int lost = LeadingZeros(frac);
+    const Floating<N> f{Top<N>(ShiftLeft(frac, lost)), -lost};
+    r = MulFloating(f, Floating<N>{TableTop<N>(trig_tables::kPiOver4), 1});
+    err_log2 = 10 + (lost > 64 ? lost - 64 : 0);
+  }
+  const int turn = k + (cosine ? 1 : 0);  // cos(x) = sin(x + pi/2)
+  const bool use_cos = (turn & 1) != 0;
+  bool negative = (turn & 2) != 0;
+  if (!use_cos && r_negative) negative = !negative;
+  if (!cosine && x.Negative()) negative = !negative;
+
+  const Series<N>& series = kSeries<N>;
+  const Wide<N> z = SquareToFixed(r);
+  Floating<N> value;
+  if (use_cos) {
+    value = ToFloating(OneMinusSeries(series.cos, series.cos_terms, z));
+  } else {
+    value = MulFloating(r, ToFloating(OneMinusSeries(series.sin, series.sin_terms, z)));
+  }
+  return RoundToBinary80(value, err_log2, negative, result);
+}
+
+template <int N>
+bool ArcTanAt(Binary80 x, Binary80& result) {
+  const u64 m = x.significand;
+  const int biased = x.BiasedExponent();
+  const bool above_one = biased > kBias || (biased == kBias && m != kTopBit);
+  const Floating<N> ax = Widen<N>(FromSignificand(x));  // |x|
+  int step = 0;                                         // c = step / 64
+  Floating<N> t;                                        // |t|
+  bool t_negative = false, t_zero = false;
+
+  // t = num / den, both exact fixed-point numbers.
+  auto divide = [&](Wide<N> num, const Wide<N>& den) {
+    if (IsZero(num)) {
+      t_zero = true;
+      return;
+    }
+    t = MulFloating(ToFloating(num), Reciprocal(ToFloating(den)));
+  };
+
+  if (!above_one) {
+    const int shift = kBias + 63 - 6 - biased;  // 64|x| = m / 2^shift, shift >= 57
+    step = shift - 1 >= 64 ? 0 : static_cast<int>(((m >> (shift - 1)) + 1) >> 1);
+    if (step == 0) {
+      t = ax;
+    } else {
+      const Wide<N> fx = ToFixed(ax);
+      Wide<N> c;
+      c.w[0] = static_cast<u64>(step) << kStepShift;
+      Wide<N> num = fx;
+      if (SubFrom(num, c) != 0) {
+        Negate(num);
+        t_negative = true;
+      }
+      Wide<N> den = FixedOne<N>();
+      AddTo(den, MulFixed(fx, c));
+      divide(num, den);
+    }
+  } else {
+    const int scale = biased - kBias;  // |x| = m / 2^63 * 2^scale
+    if (scale < 7) {
+      const u64 q = wide::Divide({u64{1} << 62, 0}, m).quotient;  // 2^126 / m, and 64/|x| = q / 2^(57 + scale)
+      step = static_cast<int>(((q >> (56 + scale)) + 1) >> 1);
+    }
+    if (step == 0) {
+      t = Reciprocal(ax);
+    } else {
+      // Numerator and denominator over 256, so that both fit.
+      Floating<N> ax_256 = ax;
+      ax_256.exp -= 8;
+      const Wide<N> fx = ToFixed(ax_256);
+      Wide<N> c;
+      c.w[0] = static_cast<u64>(step) << kStepShift;
+      Wide<N> num;
+      num.w[0] = u64{1} << (62 - 8);
+      const Wide<N> cx = MulFixed(c, fx);
+      if (SubFrom(num, cx) != 0) {
+        Negate(num);
+        t_negative = true;
+      }
+      Wide<N> den = fx;
+      AddTo(den, ShiftRight(c, 8));
+      divide(num, den);
+    }
+  }
+
+  // arctan(|t|), floating; t carries a relative error below 2^(5 - 64N).
+  const Series<N>& series = kSeries<N>;
+  Floating<N> at;
+  if (!t_zero) {
+    at = MulFloating(t, ToFloating(OneMinusSeries(series.arctan, series.arctan_terms, SquareToFixed(t), true)));
+  }
+  if (!above_one && step == 0) return RoundToBinary80(at, 8, x.Negative(), result);
+
+  // arctan(c) +- arctan(|t|), or pi/2 - arctan(c) -+ arctan(|t|), each term
+  // within a unit, the sum at least 2^-8.
+  Wide<N> sum = TableTop<N>(trig_tables::kArcTanOfStep[step]);
+  const Wide<N> at_fixed = t_zero ? Wide<N>{} : ToFixed(at);
+  if (above_one) {
+    Wide<N> rest = HalfPiFixed<N>();
+    SubFrom(rest, sum);
+    sum = rest;
+    if (t_negative) {
+      AddTo(sum, at_fixed);
+    } else {
+      SubFrom(sum, at_fixed);
+    }
+  } else if (t_negative) {
+    SubFrom(sum, at_fixed);
+  } else {
+    AddTo(sum, at_fixed);
+  }
+  const Floating<N> value = ToFloating(sum);
+  return RoundToBinary80(value, 4 + (2 - value.exp), x.Negative(), result);
+}
+
+template bool SinCosAt<2>(Binary80, bool, Binary80&);
+template bool SinCosAt<6>(Binary80, bool, Binary80&);
+template bool SinCosAt<12>(Binary80, bool, Binary80&);
+template bool ArcTanAt<2>(Binary80, Binary80&);
+template bool ArcTanAt<6>(Binary80, Binary80&);
+template bool ArcTanAt<12>(Binary80, Binary80&);
+
+}  // namespace trig_detail
+
+namespace {
+
+constexpr Binary80 kOne{kTopBit, static_cast<std::uint16_t>(kBias)};
+// pi/2 rounded to 64 bits, the arctangent of an infinity.
+constexpr Binary80 kHalfPi{0xC90FDAA22168C235u, static_cast<std::uint16_t>(kBias)};
+
+enum class Kind { kNumber, kTiny, kInfinity, kNaN, kInvalid };
+
+Kind Classify(Binary80 x) {
+  const int biased = x.BiasedExponent();
+  const bool integer_bit = (x.significand & kTopBit) != 0;
+  if (biased == kBinary80ExponentMask) {
+    if (!integer_bit) return Kind::kInvalid;  // pseudo-infinity or pseudo-NaN
+    return (x.significand << 1) == 0 ? Kind::kInfinity : Kind::kNaN;
+  }
+  if (biased != 0 && !integer_bit) return Kind::kInvalid;  // unnormal
+  return biased < kTinyBiasedExponent ? Kind::kTiny : Kind::kNumber;
+}
+
+// A tiny argument as its own result; a pseudo-denormal (exponent field 0
+// with the integer bit set) in its proper form, exponent field 1.
+Binary80 Canonical(Binary80 x) {
+  if (x.BiasedExponent() == 0 && (x.significand & kTopBit) != 0) x.sign_exponent |= 1;
+  return x;
+}
+
+Binary80 Quieted(Binary80 x) { return {x.significand | kQuietBit, x.sign_exponent}; }
+
+// The result where nothing needs evaluating: `tiny` for an argument below
+// 2^-40, `infinity` for an infinity, the default NaN for an encoding the x87
+// refuses, a NaN quieted.
+bool Settled(Binary80 x, Binary80 tiny, Binary80 infinity, Binary80& result) {
+  switch (Classify(x)) {
+    case Kind::kTiny:
+      result = tiny;
+      return true;
+    case Kind::kInfinity:
+      result = infinity;
+      return true;
+    case Kind::kInvalid:
+      result = kBinary80DefaultNaN;
+      return true;
+    case Kind::kNaN:
+      result = Quieted(x);
+      return true;
+    case Kind::kNumber:
+      break;
+  }
+  return false;
+}
+
+// Ziv's ladder: 2 words, then 6, then 12, whose answer stands in any case.
+template <typename At>
+Binary80 Widening(At at) {
+  Binary80 result;
+  if (at(std::integral_constant<int, 2>{}, result)) return result;
+  if (at(std::integral_constant<int, 6>{}, result)) return result;
+  at(std::integral_constant<int, 12>{}, result);
+  return result;
+}
+
+Binary80 SinOrCos(Binary80 x, bool cosine) {
+  Binary80 result;
+  if (Settled(x, cosine ? kOne : Canonical(x), kBinary80DefaultNaN, result)) return result;
+  return Widening([&](auto words, Binary80& r) { return trig_detail::SinCosAt<decltype(words)::value>(x, cosine, r); });
+}
+
+}  // namespace
+
+Binary80 SinBits(Binary80 x) { return SinOrCos(x, false); }
+
+Binary80 CosBits(Binary80 x) { return SinOrCos(x, true); }
+
+Binary80 ArcTanBits(Binary80 x) {
+  const Binary80 signed_half_pi{kHalfPi.significand,
+                                static_cast<std::uint16_t>(kHalfPi.sign_exponent | (x.sign_exponent & kBinary80SignBit))};
+  Binary80 result;
+  if (Settled(x, Canonical(x), signed_half_pi, result)) return result;
+  return Widening([&](auto words, Binary80& r) { return trig_detail::ArcTanAt<decltype(words)::value>(x, r); });
+}
+
+}  // namespace dk
