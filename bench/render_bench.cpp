@@ -1,65 +1,32 @@
 // How long the 3D view takes on the shipped maze: the column loop with the
-// floor checkerboard, and the sprite pass over a full list.
+// floor checkerboard, the sprite pass over a full list and over a crowd, the
+// overhead map, and the floor of exact work a picture cannot go below.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "bench_worlds.h"
 #include "view/backdrop.h"
+#include "view/overhead_map.h"
 #include "view/render_view.h"
 #include "view/sprite_list.h"
-#include "world/data_files.h"
-#include "world/map.h"
-#include "world/textures.h"
 
 namespace {
 
-std::unique_ptr<dk::World> ShippedWorld() {
-  auto w = std::make_unique<dk::World>();
-  const dk::DataDir data(dk::ShippedDataDir());
-  dk::LoadMap(*w, data);
-  dk::LoadTextures(*w, data);
-  return w;
-}
-
-// Fills every object table with objects on floor cells spread over the
-// maze, so the list has its largest size, 260.
-void FillTables(dk::World& w) {
-  std::int32_t placed = 0;
-  const std::int32_t wanted = dk::kMonsterCount + dk::kItemCount + dk::kBottleCount + dk::kFireballCount;
-  for (std::int32_t i = 0; placed < wanted && i < dk::kMapCells * 4; ++i) {
-    const std::int32_t cell = (i * 97) % dk::kMapCells;
-    if (w.MapGrid[static_cast<std::size_t>(cell)] != 0) continue;
-    const dk::Real x = static_cast<dk::Real>(cell / 64) + 0.5L;
-    const dk::Real y = static_cast<dk::Real>(cell % 64) + 0.5L;
-    ++placed;
-    if (placed <= dk::kMonsterCount) {
-      w.Monsters[placed] = dk::Monster{1 + placed % 2, x, y, x, y, placed % 4 == 0 ? 5 : 0, 20};
-    } else if (placed <= dk::kMonsterCount + dk::kItemCount) {
-      w.Items[placed - dk::kMonsterCount] = dk::Item{placed % 2, x, y};
-    } else if (placed <= dk::kMonsterCount + dk::kItemCount + dk::kBottleCount) {
-      w.Bottles[placed - dk::kMonsterCount - dk::kItemCount] = dk::Bottle{x, y, true};
-    } else {
-      w.Fireballs[placed - dk::kMonsterCount - dk::kItemCount - dk::kBottleCount] =
-          dk::Fireball{x, y, 0.2L, 0.0L, true};
-    }
-  }
-}
+using dk::bench::Heading;
 
 void RenderAround(benchmark::State& state, bool with_sprites) {
-  std::unique_ptr<dk::World> w;
-  try {
-    w = ShippedWorld();
-  } catch (const dk::LoadError& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  if (with_sprites) FillTables(*w);
-  std::int32_t turn = 0;
+  auto w = dk::bench::ShippedWorld(state);
+  if (!w) return;
+  if (with_sprites) dk::bench::FillTables(*w);
+  std::int64_t turn = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    w->PlayerAngle = static_cast<dk::Real>(turn % 16) * dk::kTwoPi / 16.0L;
-    ++turn;
+    w->PlayerAngle = Heading(turn++);
     if (with_sprites) dk::BuildSpriteList(*w);
     dk::DrawBackdrop(*w);
     state.ResumeTiming();
@@ -72,6 +39,124 @@ void RenderAround(benchmark::State& state, bool with_sprites) {
 
 void BM_RenderView(benchmark::State& state) { RenderAround(state, false); }
 void BM_RenderViewFullSpriteList(benchmark::State& state) { RenderAround(state, true); }
+
+// All 60 monsters on open floor ahead: the sprite pass at its busiest.
+void BM_RenderViewCrowded(benchmark::State& state) {
+  auto w = dk::bench::CrowdedHall(state);
+  if (!w) return;
+  dk::BuildSpriteList(*w);
+  for (auto _ : state) {
+    state.PauseTiming();
+    dk::BuildSpriteList(*w);  // the sort reorders the list in place
+    dk::DrawBackdrop(*w);
+    state.ResumeTiming();
+    dk::RenderView(*w);
+    benchmark::DoNotOptimize(w->BackBuffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The work any exact picture of a scene needs, and nothing else: the 64,000
+// bytes of the backdrop, one sine and one cosine per column, one square
+// root per lattice step, and for every wall and floor pixel a running
+// texture row and one Round. The counts come from the same sixteen scenes
+// as BM_RenderView, walked once before the timing.
+struct SceneWork {
+  dk::Real Angle = 0;
+  std::array<std::int32_t, dk::kScreenWidth> Steps{};
+  std::array<std::int32_t, dk::kScreenWidth> Pixels{};
+};
+
+SceneWork CountWork(dk::World& w, dk::Real angle) {
+  SceneWork work;
+  work.Angle = angle;
+  w.PlayerAngle = angle;
+  for (std::int32_t c = 0; c < dk::kScreenWidth; ++c) {
+    dk::RayState ray;
+    dk::StartRay(w, c, ray);
+    std::int32_t steps = 0;
+    while (steps < dk::kMaxRaySteps) {
+      dk::AdvanceRay(ray);
+      ++steps;
+      const dk::HalfCell half = dk::HalfCellOf(ray);
+      const auto cell = dk::CellIndex(dk::MapCoordOfHalf(half.X), dk::MapCoordOfHalf(half.Y));
+      if (w.MapGrid[static_cast<std::size_t>(cell)] != 0) break;
+    }
+    dk::ColumnState column;
+    const dk::WallSlice slice = dk::CastColumn(w, c, column);
+    // The wall's rows on the screen, and the floor below it.
+    std::int32_t top = slice.Hit ? slice.Top : 100;
+    if (top < 0) top = 0;
+    if (top > dk::kScreenHeight) top = dk::kScreenHeight;
+    work.Steps[static_cast<std::size_t>(c)] = steps;
+    work.Pixels[static_cast<std::size_t>(c)] = dk::kScreenHeight - top;
+  }
+  return work;
+}
+
+void BM_FloorOfExactWork(benchmark::State& state) {
+  auto w = dk::bench::ShippedWorld(state);
+  if (!w) return;
+  std::vector<SceneWork> scenes;
+  std::int64_t steps = 0, pixels = 0;
+  for (std::int32_t t = 0; t < dk::bench::kHeadings; ++t) {
+    scenes.push_back(CountWork(*w, Heading(t)));
+    for (std::int32_t c = 0; c < dk::kScreenWidth; ++c) {
+      steps += scenes.back().Steps[static_cast<std::size_t>(c)];
+      pixels += scenes.back().Pixels[static_cast<std::size_t>(c)];
+    }
+  }
+  std::array<std::uint8_t, dk::kScreenBytes>& screen = w->BackBuffer;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const SceneWork& scene = scenes[next];
+    next = (next + 1) % scenes.size();
+    for (std::int32_t r = 0; r < dk::kScreenHeight; ++r) {
+      const auto colour = static_cast<std::uint8_t>(r < 100 ? 16 * r / 100 : 1890 / (229 - r) + 191);
+      std::memset(screen.data() + r * dk::kScreenWidth, colour, dk::kScreenWidth);
+    }
+    dk::Real sum = 0;
+    for (std::int32_t c = 0; c < dk::kScreenWidth; ++c) {
+      const dk::Real a = scene.Angle + static_cast<dk::Real>(c) * 0.0049L;
+      const dk::Real s = std::sin(a);
+      const dk::Real k = std::cos(a);
+      dk::Real dx = 0, dy = 0;
+      for (std::int32_t i = scene.Steps[static_cast<std::size_t>(c)]; i > 0; --i) {
+        dx = dx + k;
+        dy = dy + s;
+        sum = sum + std::sqrt(dx * dx + dy * dy);
+      }
+      dk::Real v = s;
+      const dk::Real v_step = 0.3125L + k * 0.001L;
+      std::uint8_t* pixel = screen.data() + dk::kScreenBytes - dk::kScreenWidth + c;
+      for (std::int32_t i = scene.Pixels[static_cast<std::size_t>(c)]; i > 0; --i) {
+        *pixel = static_cast<std::uint8_t>(dk::Round(v) & 63);
+        v = v + v_step;
+        pixel -= dk::kScreenWidth;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(scenes.size());
+  state.counters["pixels"] = static_cast<double>(pixels) / static_cast<double>(scenes.size());
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DrawOverheadMap(benchmark::State& state) {
+  auto w = dk::bench::ShippedWorld(state);
+  if (!w) return;
+  std::int64_t turn = 0;
+  for (auto _ : state) {
+    w->PlayerAngle = Heading(turn++) + 0.01L;
+    dk::DrawOverheadMap(*w);
+    benchmark::DoNotOptimize(w->BackBuffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
 
 void BM_DrawBackdrop(benchmark::State& state) {
   auto w = std::make_unique<dk::World>();
@@ -96,6 +181,9 @@ void BM_BuildSpriteList(benchmark::State& state) {
 
 BENCHMARK(BM_RenderView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderViewFullSpriteList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderViewCrowded)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorOfExactWork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawOverheadMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawBackdrop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildSpriteList)->Unit(benchmark::kMicrosecond);
 

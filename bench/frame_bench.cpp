@@ -1,0 +1,73 @@
+// How long a whole pass of the frame loop takes on the shipped maze, without
+// the delay and without presenting the picture, and how long the HUD takes.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench_worlds.h"
+#include "gfx/hud.h"
+#include "platform/headless/headless_platform.h"
+#include "shell/game.h"
+
+namespace {
+
+// The headless platform whose pictures go nowhere. Its clock is virtual:
+// the 5 ms delay of each pass moves it without waiting.
+class NoScreen : public dk::PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+  void ShowScreen(const std::uint8_t*) override {}
+};
+
+// The game started as a player starts it (title screen passed with a key),
+// then one pass after another, turning a sixteenth of a turn each pass.
+void WholePass(benchmark::State& state, bool map_visible) {
+  dk::HeadlessPlatform headless(dk::ParseScript("0 key x\n", "bench"));
+  NoScreen platform(headless);
+  dk::Session session;
+  session.Data = dk::DataDir(dk::ShippedDataDir());
+  session.Seed = 1;
+  auto w = std::make_unique<dk::World>();
+  try {
+    dk::StartUp(*w, platform, session);
+  } catch (const dk::LoadError& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  w->MapVisible = map_visible;
+  std::int64_t turn = 0;
+  for (auto _ : state) {
+    w->PlayerAngle = dk::bench::Heading(turn++);
+    w->Health = 100;
+    benchmark::DoNotOptimize(dk::RunFrame(*w, platform, session));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_WholePass(benchmark::State& state) { WholePass(state, false); }
+void BM_WholePassWithMap(benchmark::State& state) { WholePass(state, true); }
+
+void BM_Hud(benchmark::State& state) {
+  dk::HeadlessPlatform platform;
+  auto w = std::make_unique<dk::World>();
+  w->Health = 100;
+  w->Ammo = 5;
+  w->BottlesLeft = 30;
+  dk::ResetFps(*w, platform);
+  for (auto _ : state) {
+    platform.DelayMs(5);
+    dk::UpdateFps(*w, platform);
+    dk::DrawHud(*w);
+    benchmark::DoNotOptimize(w->BackBuffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_WholePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholePassWithMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hud)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,50 @@
+// How long presenting one picture in the window takes: the palette lookup,
+// the stretch to the letterbox and the present, in a 960 x 720 window. It
+// needs a display (run it under xvfb-run where there is none); without one
+// it is skipped.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "gfx/display.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace {
+
+void BM_PresentPicture(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    state.SkipWithError("no display (try xvfb-run)");
+    return;
+  }
+  std::unique_ptr<dk::Platform> sdl;
+  try {
+    dk::SdlOptions options;
+    options.Scale = 3;
+    options.WindowTitle = "droskelm present_bench";
+    sdl = dk::MakeSdlPlatform(options);
+    dk::SetGraphicsMode(*sdl);
+    dk::SetPalette(*sdl);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  // Two different pictures, so that nothing can skip an unchanged one.
+  std::vector<std::uint8_t> pictures(2 * 64000);
+  for (std::size_t i = 0; i < pictures.size(); ++i) pictures[i] = static_cast<std::uint8_t>((i * 7 + i / 320) & 255);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    sdl->ShowScreen(pictures.data() + next * 64000);
+    next ^= 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+  dk::SetTextMode(*sdl);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PresentPicture)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
