@@ -1,5 +1,6 @@
 #include "view/render_view.h"
 
+#include <array>
 #include <cmath>
 
 #include "base/real.h"
@@ -26,9 +27,39 @@ Real DepthOf(const RayState& ray, Real cos_offset, Real x, Real y) {
 
 bool SignDiffers(Real value, Real step) { return (value < 0.0L) != (step < 0.0L); }
 
+Real ComputeColumnOffset(std::int32_t column) { return std::atan(static_cast<Real>(column) / 160.0L - 1.0L); }
+
+// The angle of every screen column from the view direction, and its cosine,
+// which every depth of the column is scaled by. They depend on nothing but
+// the column, so they are worked out once, when the program starts, with
+// the same functions on the same arguments as a column would use.
+struct ColumnAngle {
+  Real Offset = 0;
+  Real Cos = 0;
+};
+
+std::array<ColumnAngle, kScreenWidth> ComputeColumnAngles() {
+  std::array<ColumnAngle, kScreenWidth> angles;
+  for (std::int32_t c = 0; c < kScreenWidth; ++c) {
+    const Real offset = ComputeColumnOffset(c);
+    angles[static_cast<std::size_t>(c)] = ColumnAngle{offset, std::cos(offset)};
+  }
+  return angles;
+}
+
+const std::array<ColumnAngle, kScreenWidth> kColumnAngles = ComputeColumnAngles();
+
+bool OnScreen(std::int32_t column) { return column >= 0 && column < kScreenWidth; }
+
+Real CosOfColumnOffset(std::int32_t column, Real offset) {
+  return OnScreen(column) ? kColumnAngles[static_cast<std::size_t>(column)].Cos : std::cos(offset);
+}
+
 }  // namespace
 
-Real ColumnOffsetOf(std::int32_t column) { return std::atan(static_cast<Real>(column) / 160.0L - 1.0L); }
+Real ColumnOffsetOf(std::int32_t column) {
+  return OnScreen(column) ? kColumnAngles[static_cast<std::size_t>(column)].Offset : ComputeColumnOffset(column);
+}
 
 Real NormaliseRayAngle(Real angle) {
   while (angle < 0.0L) angle = angle + kTwoPi;
@@ -36,7 +67,9 @@ Real NormaliseRayAngle(Real angle) {
   return angle;
 }
 
-void SetupRayDirection(RayState& ray) {
+void SetupRayDirection(RayState& ray) { SetupRayDirection(ray, std::sin(ray.RayAngle), std::cos(ray.RayAngle)); }
+
+void SetupRayDirection(RayState& ray, Real sin_angle, Real cos_angle) {
   const Real a = ray.RayAngle;
   ray.StepX = (kHalfPi < a && a < kThreeHalfPi) ? -1.0L : 1.0L;
   ray.StepY = a > kPi ? -1.0L : 1.0L;
@@ -57,7 +90,7 @@ void SetupRayDirection(RayState& ray) {
   } else {
     // Kept as the game had it: a ray just below 2pi is not caught above and
     // takes the tangent, however steep.
-    ray.YPerX = std::sin(a) / std::cos(a);
+    ray.YPerX = sin_angle / cos_angle;
     ray.XPerY = 1.0L / ray.YPerX;
   }
 }
@@ -110,10 +143,13 @@ void StartRay(const World& world, std::int32_t column, RayState& ray) {
   ray.EyeY = 2.0L * world.PlayerY;
   ray.CurX = ray.EyeX;
   ray.CurY = ray.EyeY;
-  SetupRayDirection(ray);
+  // The sine and cosine of the ray serve both its slopes and its shades.
+  const Real sin_angle = std::sin(ray.RayAngle);
+  const Real cos_angle = std::cos(ray.RayAngle);
+  SetupRayDirection(ray, sin_angle, cos_angle);
   InitCrossings(ray);
-  ray.ShadeY = 0.2L + 0.8L * std::fabs(std::sin(ray.RayAngle));
-  ray.ShadeX = 0.2L + 0.8L * std::fabs(std::cos(ray.RayAngle));
+  ray.ShadeY = 0.2L + 0.8L * std::fabs(sin_angle);
+  ray.ShadeX = 0.2L + 0.8L * std::fabs(cos_angle);
 }
 
 HalfCell HalfCellOf(const RayState& ray) {
@@ -144,9 +180,9 @@ WallSlice CastColumn(World& world, std::int32_t column, ColumnState& state) {
   state.Column = column;
   state.ClipRow = 200;
   state.FloorEdge = 200.0L;
-  const bool column_ok = column >= 0 && column < kScreenWidth;
+  const bool column_ok = OnScreen(column);
   Real& depth = world.ZBuffer[static_cast<std::size_t>(column_ok ? column : 0)];
-  const Real cos_offset = std::cos(ray.ColumnOffset);
+  const Real cos_offset = CosOfColumnOffset(column, ray.ColumnOffset);
 
   for (std::int32_t step = 1; step <= kMaxRaySteps; ++step) {
     AdvanceRay(ray);

@@ -43,6 +43,8 @@ Real NormaliseRayAngle(Real angle);
 
 // Step directions and slopes from RayAngle.
 void SetupRayDirection(RayState& ray);
+// The same, given the sine and cosine of RayAngle.
+void SetupRayDirection(RayState& ray, Real sin_angle, Real cos_angle);
 // The first crossings of a line of constant X and of constant Y from CurX, CurY.
 void InitCrossings(RayState& ray);
 // The smallest whole number in the closed interval between from and to
