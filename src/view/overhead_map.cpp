@@ -1,9 +1,9 @@
 #include "view/overhead_map.h"
 
+#include <array>
 #include <cmath>
 
 #include "gfx/display.h"
-#include "world/map.h"
 
 namespace dk {
 
@@ -23,20 +23,32 @@ void DrawOverheadMap(World& world) {
   const Real b1 = kUnitsPerPixel * std::sin(a);
   const Real a2 = kUnitsPerPixel * std::cos(a - kHalfPi);
   const Real b2 = kUnitsPerPixel * std::sin(a - kHalfPi);
+  // The products dr x A1, dr x A2 belong to a row and dc x B1, dc x B2 to a
+  // column: each is worked out once and the sums are made as written.
+  std::array<Real, kScreenWidth> column_b1{};
+  std::array<Real, kScreenWidth> column_b2{};
+  for (std::int32_t column = 0; column < kScreenWidth; ++column) {
+    const std::int32_t dc = column - 160;
+    column_b1[static_cast<std::size_t>(column)] = dc * b1;
+    column_b2[static_cast<std::size_t>(column)] = dc * b2;
+  }
+  const Real px = world.PlayerX;
+  const Real py = world.PlayerY;
   for (std::int32_t row = 0; row < kScreenHeight; ++row) {
     const std::int32_t dr = row - 100;
+    const Real row_a1 = dr * a1;
+    const Real row_a2 = dr * a2;
+    std::uint8_t* line = world.BackBuffer.data() + row * kScreenWidth;
     for (std::int32_t column = 0; column < kScreenWidth; ++column) {
-      const std::int32_t dc = column - 160;
-      const Real wx = dr * a1 + dc * b1 + world.PlayerX;
-      const Real wy = dr * a2 + dc * b2 + world.PlayerY;
-      if (!(wx > -1 && wx < 65 && wy > -1 && wy < 65)) continue;
-      // The solidity test turns most open points away before the cell test.
-      if (!IsBlocked(world, wx, wy)) continue;
-      const std::int32_t cx = Trunc(wx);
-      const std::int32_t cy = Trunc(wy);
-      if (cx < 0 || cx > 63 || cy < 0 || cy > 63) continue;
-      if (world.MapGrid[static_cast<std::size_t>(CellIndex(cx, cy))] != 0) {
-        world.BackBuffer[static_cast<std::size_t>(row * kScreenWidth + column)] = kWallColour;
+      const Real wx = row_a1 + column_b1[static_cast<std::size_t>(column)] + px;
+      const Real wy = row_a2 + column_b2[static_cast<std::size_t>(column)] + py;
+      // The game asks -1 < wx, wy < 65, then IsBlocked, then that both
+      // truncations lie in 0..63, then that the cell is a wall. IsBlocked is
+      // true for every point inside a wall cell and has no effects, so it
+      // decides nothing here; and a truncation in 0..63 is -1 < v < 64.
+      if (!(wx > -1 && wx < 64 && wy > -1 && wy < 64)) continue;
+      if (world.MapGrid[static_cast<std::size_t>(CellIndex(Trunc(wx), Trunc(wy)))] != 0) {
+        line[column] = kWallColour;
       }
     }
   }

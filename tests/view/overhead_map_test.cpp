@@ -8,6 +8,7 @@
 #include "support/golden.h"
 #include "world/data_files.h"
 #include "world/map.h"
+#include "world/random.h"
 
 namespace dk {
 namespace {
@@ -133,6 +134,70 @@ TEST(OverheadMap, OpenCellsKeepTheViewUnderneath) {
     }
   }
   EXPECT_GT(walls, 1000);
+}
+
+// The map as the game describes it, step by step: the bounds -1..65, the
+// solidity test, the truncations in 0..63, the cell.
+void ReferenceOverheadMap(World& w) {
+  const Real a = w.PlayerAngle;
+  const Real a1 = -0.35L * std::cos(a), b1 = -0.35L * std::sin(a);
+  const Real a2 = -0.35L * std::cos(a - kHalfPi), b2 = -0.35L * std::sin(a - kHalfPi);
+  for (int row = 0; row < kScreenHeight; ++row) {
+    for (int column = 0; column < kScreenWidth; ++column) {
+      const int dr = row - 100, dc = column - 160;
+      const Real wx = dr * a1 + dc * b1 + w.PlayerX;
+      const Real wy = dr * a2 + dc * b2 + w.PlayerY;
+      if (!(-1 < wx && wx < 65 && -1 < wy && wy < 65)) continue;
+      if (!IsBlocked(w, wx, wy)) continue;
+      const int cx = Trunc(wx), cy = Trunc(wy);
+      if (cx < 0 || cx > 63 || cy < 0 || cy > 63) continue;
+      if (w.MapGrid[static_cast<std::size_t>(CellIndex(cx, cy))] != 0) {
+        w.BackBuffer[static_cast<std::size_t>(row * kScreenWidth + column)] = kWall;
+      }
+    }
+  }
+  const int arrow[][2] = {{159, 99}, {161, 99}, {158, 100}, {162, 100}, {160, 98},
+                          {160, 99}, {160, 100}, {160, 101}, {160, 102}};
+  for (const auto& p : arrow) w.BackBuffer[static_cast<std::size_t>(p[1] * kScreenWidth + p[0])] = kMarker;
+}
+
+// The map against the reference, pixel for pixel: the shipped maze and
+// random mazes with open edges, seen from inside, from the edges and from
+// beyond them, at axis headings, their neighbours and random ones.
+TEST(OverheadMap, MatchesTheMapAsDescribedEverywhere) {
+  auto shipped = std::make_unique<World>();
+  LoadMapFromText(*shipped, ReadWholeFile(std::filesystem::path(DROSKELM_DATA_DIR) / "Map.Txt"), "Map.Txt");
+  Random rng;
+  SeedRandom(rng, 5);
+  for (int maze = 0; maze < 3; ++maze) {
+    auto w = std::make_unique<World>();
+    if (maze == 0) {
+      w->MapGrid = shipped->MapGrid;
+    } else {
+      for (auto& cell : w->MapGrid) cell = RandomBelow(rng, 100) < 20 * maze ? static_cast<std::uint8_t>(1 + RandomBelow(rng, 250)) : 0;
+    }
+    const Real places[][2] = {{10.5L, 20.25L}, {0.0L, 0.0L},   {-0.5L, 32.0L}, {63.99L, 63.99L},
+                              {64.0L, 10.0L},  {70.0L, -5.0L}, {32.0L, 64.5L}, {1.0L / 3.0L, 61.7L}};
+    const Real angles[] = {0.0L, kHalfPi, kPi, 3.0L * kHalfPi, kTwoPi, -0.1L, 1e-12L, kHalfPi - 1e-15L, 7.5L};
+    for (const auto& place : places) {
+      for (int k = 0; k < 12; ++k) {
+        const Real angle = k < 9 ? angles[k] : RandomReal(rng) * 20.0L - 10.0L;
+        auto ref = std::make_unique<World>();
+        ref->MapGrid = w->MapGrid;
+        for (World* v : {w.get(), ref.get()}) {
+          v->PlayerX = place[0];
+          v->PlayerY = place[1];
+          v->PlayerAngle = angle;
+          for (std::size_t i = 0; i < v->BackBuffer.size(); ++i) v->BackBuffer[i] = static_cast<std::uint8_t>(i % 251);
+        }
+        DrawOverheadMap(*w);
+        ReferenceOverheadMap(*ref);
+        ASSERT_EQ(w->BackBuffer, ref->BackBuffer) << "maze " << maze << " at " << static_cast<double>(place[0]) << ", "
+                                                  << static_cast<double>(place[1]) << " angle "
+                                                  << static_cast<double>(angle);
+      }
+    }
+  }
 }
 
 TEST(OverheadMap, GoldenPicture) {
