@@ -10,6 +10,8 @@ namespace dk {
 namespace {
 constexpr std::int32_t kBuckets = 4;
 
+bool Wall(const World& world, std::int32_t x, std::int32_t y) { return world.MapGrid[CellIndex(x, y)] != 0; }
+
 bool AnyQueued(const World& world) {
   for (const auto& q : world.PathQueues) {
     if (q->Count != 0) return true;
@@ -56,6 +58,27 @@ bool PathClear(const World& world, Real x1, Real y1, Real x2, Real y2) {
   return true;
 }
 
+bool StepClear(const World& world, std::int32_t cx, std::int32_t cy, std::int32_t d) {
+  const std::int32_t dx = kNeighborStepX[static_cast<std::size_t>(d)];
+  const std::int32_t dy = kNeighborStepY[static_cast<std::size_t>(d)];
+  const std::int32_t nx = cx + dx;
+  const std::int32_t ny = cy + dy;
+  // PathClear from centre to centre tests the points 1/4, 1/2, 3/4 and all
+  // of the way along, and every one of them is exact in binary. Three of
+  // them lie in the start or the end cell a quarter or a half away from
+  // every side, so only the cell itself can block them. The half-way point
+  // lies on the cell lines the step crosses: in the cell (mx, my) with a
+  // fraction 0 on each axis the step moves along, so the cell before it on
+  // that axis can block it too. No fraction is ever above 0.8.
+  if (Wall(world, cx, cy) || Wall(world, nx, ny)) return false;
+  const std::int32_t mx = dx > 0 ? nx : cx;
+  const std::int32_t my = dy > 0 ? ny : cy;
+  if (Wall(world, mx, my)) return false;
+  if (dx != 0 && Wall(world, mx - 1, my)) return false;
+  if (dy != 0 && Wall(world, mx, my - 1)) return false;
+  return true;
+}
+
 void UpdateFlowField(World& world) {
   for (const auto& q : world.PathQueues) {
     if (!q) throw std::logic_error("UpdateFlowField: the path queues are not allocated");
@@ -93,9 +116,12 @@ void UpdateFlowField(World& world) {
         const std::int32_t nx = cx + static_cast<std::int32_t>(kNeighborDX[d]);
         const std::int32_t ny = cy + static_cast<std::int32_t>(kNeighborDY[d]);
         if (nx < 0 || nx >= kMapSize || ny < 0 || ny >= kMapSize) continue;
-        if (!PathClear(world, cx + 0.5L, cy + 0.5L, nx + 0.5L, ny + 0.5L)) continue;
+        // The game tests the clearance first; neither test has effects, so
+        // the cheap one goes first, and StepClear answers as PathClear
+        // (cx + 0.5, cy + 0.5, nx + 0.5, ny + 0.5) does.
         const std::int32_t there = CellIndex(nx, ny);
         if (world.PathVisited[there] != 0) continue;
+        if (!StepClear(world, cx, cy, static_cast<std::int32_t>(d))) continue;
         const std::int32_t step = (std::abs(nx - cx) + std::abs(ny - cy) == 2) ? 3 : 2;
         world.PathVisited[there] = 1;
         world.PathFrom[there] = PathCell{static_cast<std::int8_t>(cx), static_cast<std::int8_t>(cy)};

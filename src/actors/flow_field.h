@@ -17,11 +17,20 @@ namespace dk {
 inline constexpr std::array<Real, 8> kNeighborDX = {-1.0L, 0.0L, 1.0L, 1.0L, 1.0L, 0.0L, -1.0L, -1.0L};
 inline constexpr std::array<Real, 8> kNeighborDY = {1.0L, 1.0L, 1.0L, 0.0L, -1.0L, -1.0L, -1.0L, 0.0L};
 
+// The same directions as whole numbers.
+inline constexpr std::array<std::int32_t, 8> kNeighborStepX = {-1, 0, 1, 1, 1, 0, -1, -1};
+inline constexpr std::array<std::int32_t, 8> kNeighborStepY = {1, 1, 1, 0, -1, -1, -1, 0};
+
 void AllocPathQueues(World& world);
 void FreePathQueues(World& world);
 void ResetFlowFieldOrigin(World& world);
 void UpdateFlowField(World& world);
 bool PathClear(const World& world, Real x1, Real y1, Real x2, Real y2);
+
+// The search's clearance test of the step from cell (cx, cy) in direction d
+// (0..7) to a neighbour inside the grid: the answer of PathClear from the
+// one cell's centre to the other's, read from at most five cells of the map.
+bool StepClear(const World& world, std::int32_t cx, std::int32_t cy, std::int32_t d);
 
 // Appends cell (x, y) to bucket queue `queue` (0..3). A full queue (2001 cells)
 // takes nothing more and the answer is false. The queues must be allocated.

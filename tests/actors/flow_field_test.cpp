@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "actors_support.h"
 #include "world/map.h"
+#include "world/random.h"
 
 namespace dk {
 namespace {
@@ -254,6 +256,130 @@ TEST(UpdateFlowField, ShippedMazeEveryChainLeadsHomeFallingByTwoOrThree) {
     }
   }
   EXPECT_GT(reached, 2000);
+}
+
+// StepClear against PathClear from centre to centre, for every pattern of
+// walls in the 3 x 3 cells round the start cell (wall value 1 or 200), every
+// direction that stays in the grid, at cells in the middle, along the edges
+// and in the corners of the grid.
+TEST(StepClear, AnswersAsPathClearForEveryNeighbourhood) {
+  const std::pair<int, int> places[] = {{30, 30}, {0, 30}, {63, 30}, {30, 0}, {30, 63},
+                                        {0, 0},   {63, 63}, {0, 63},  {63, 0}, {1, 62}};
+  auto w = test::OpenWorld();
+  for (const auto& [cx, cy] : places) {
+    for (int pattern = 0; pattern < 512; ++pattern) {
+      w->MapGrid.fill(0);
+      for (int k = 0; k < 9; ++k) {
+        const int x = cx + k / 3 - 1, y = cy + k % 3 - 1;
+        if (x < 0 || x > 63 || y < 0 || y > 63 || ((pattern >> k) & 1) == 0) continue;
+        test::SetWall(*w, x, y, k % 2 == 0 ? 1 : 200);
+      }
+      for (int d = 0; d < 8; ++d) {
+        const int nx = cx + static_cast<int>(kNeighborDX[d]), ny = cy + static_cast<int>(kNeighborDY[d]);
+        if (nx < 0 || nx > 63 || ny < 0 || ny > 63) continue;
+        ASSERT_EQ(StepClear(*w, cx, cy, d), PathClear(*w, cx + 0.5L, cy + 0.5L, nx + 0.5L, ny + 0.5L))
+            << "cell " << cx << "," << cy << " pattern " << pattern << " direction " << d;
+      }
+    }
+  }
+}
+
+// The search as the game describes it, word for word: the clearance test by
+// PathClear, made before the visited test.
+void ReferenceFlowField(World& w) {
+  for (auto& q : w.PathQueues) q->Count = 0;
+  int current = 0;
+  const int px = GridCell(w.PlayerX), py = GridCell(w.PlayerY);
+  if (px == w.PathOriginX && py == w.PathOriginY) return;
+  PushPathCell(w, 0, px, py);
+  w.PathOriginX = px;
+  w.PathOriginY = py;
+  w.PathChanged = true;
+  w.PathVisited.fill(0);
+  w.PathCost.fill(0);
+  w.PathVisited[CellIndex(px, py)] = 1;
+  w.PathFrom[CellIndex(px, py)] = PathCell{static_cast<std::int8_t>(px), static_cast<std::int8_t>(py)};
+  auto any = [&w] {
+    for (const auto& q : w.PathQueues) {
+      if (q->Count != 0) return true;
+    }
+    return false;
+  };
+  while (any()) {
+    PathQueue& bucket = *w.PathQueues[current];
+    const int n = bucket.Count;
+    for (int k = 0; k < n; ++k) {
+      const int cx = bucket.Cells[k].X, cy = bucket.Cells[k].Y;
+      for (int d = 0; d < 8; ++d) {
+        const int nx = cx + static_cast<int>(kNeighborDX[d]), ny = cy + static_cast<int>(kNeighborDY[d]);
+        if (nx < 0 || nx > 63 || ny < 0 || ny > 63) continue;
+        if (!PathClear(w, cx + 0.5L, cy + 0.5L, nx + 0.5L, ny + 0.5L)) continue;
+        if (w.PathVisited[CellIndex(nx, ny)] != 0) continue;
+        const int s = std::abs(nx - cx) + std::abs(ny - cy) == 2 ? 3 : 2;
+        w.PathVisited[CellIndex(nx, ny)] = 1;
+        w.PathFrom[CellIndex(nx, ny)] = PathCell{static_cast<std::int8_t>(cx), static_cast<std::int8_t>(cy)};
+        PushPathCell(w, (current + s) % 4, nx, ny);
+        w.PathCost[CellIndex(nx, ny)] = static_cast<std::uint16_t>(w.PathCost[CellIndex(cx, cy)] + s);
+      }
+    }
+    bucket.Count = 0;
+    current = (current + 1) % 4;
+  }
+}
+
+void ExpectSameField(const World& a, const World& b, const std::string& what) {
+  ASSERT_EQ(a.PathOriginX, b.PathOriginX) << what;
+  ASSERT_EQ(a.PathOriginY, b.PathOriginY) << what;
+  ASSERT_EQ(a.PathChanged, b.PathChanged) << what;
+  for (int i = 0; i < kMapCells; ++i) {
+    ASSERT_EQ(a.PathVisited[i], b.PathVisited[i]) << what << ", cell " << i;
+    ASSERT_EQ(a.PathCost[i], b.PathCost[i]) << what << ", cell " << i;
+    ASSERT_EQ(a.PathFrom[i].X, b.PathFrom[i].X) << what << ", cell " << i;
+    ASSERT_EQ(a.PathFrom[i].Y, b.PathFrom[i].Y) << what << ", cell " << i;
+  }
+  for (int q = 0; q < 4; ++q) ASSERT_EQ(a.PathQueues[q]->Count, b.PathQueues[q]->Count) << what;
+}
+
+// The search against the reference over whole maps: the shipped maze and
+// random ones from sparse to dense, with and without a wall round the edge,
+// from a run of player positions, each search following the one before so
+// that stale predecessors are compared too.
+TEST(UpdateFlowField, MatchesTheSearchAsDescribedOverWholeMaps) {
+  struct MapCase {
+    const char* name;
+    int wall_percent;  // -1: the shipped maze
+    bool border;
+  };
+  const MapCase maps[] = {{"shipped", -1, true}, {"sparse", 10, false}, {"half", 35, true},
+                          {"dense", 55, false},  {"open", 0, false},    {"walled", 25, true}};
+  for (const MapCase& m : maps) {
+    auto fast = test::OpenWorld();
+    auto slow = test::OpenWorld();
+    if (m.wall_percent < 0) {
+      LoadMap(*fast, DataDir(DROSKELM_DATA_DIR));
+    } else {
+      Random rng;
+      SeedRandom(rng, static_cast<std::uint64_t>(m.wall_percent) + 7);
+      for (int i = 0; i < kMapCells; ++i) {
+        const int x = i / 64, y = i % 64;
+        const bool edge = x == 0 || y == 0 || x == 63 || y == 63;
+        if ((m.border && edge) || RandomBelow(rng, 100) < m.wall_percent) {
+          fast->MapGrid[i] = static_cast<std::uint8_t>(1 + RandomBelow(rng, 30));
+        }
+      }
+    }
+    slow->MapGrid = fast->MapGrid;
+    Random where;
+    SeedRandom(where, 99);
+    for (int search = 0; search < 12; ++search) {
+      const Real x = RandomReal(where) * 64.0L;
+      const Real y = RandomReal(where) * 64.0L;
+      for (World* w : {fast.get(), slow.get()}) PutPlayer(*w, x, y);
+      UpdateFlowField(*fast);
+      ReferenceFlowField(*slow);
+      ExpectSameField(*fast, *slow, std::string(m.name) + " search " + std::to_string(search));
+    }
+  }
 }
 
 }  // namespace
