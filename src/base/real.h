@@ -1,5 +1,4 @@
-// Reals, and the three ways the game turns them into whole numbers (with the
-// quick forms of the same for the view's inner loops).
+// Reals, and the three ways the game turns them into whole numbers.
 //
 // Every position, angle, distance and shade is an 80-bit extended real. The
 // order of operations in the game's formulas is part of its look: keep each
@@ -9,7 +8,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace dk {
@@ -29,75 +27,57 @@ inline std::int32_t ToInt32OrIndefinite(Real whole) {
   return static_cast<std::int32_t>(whole);
 }
 
+// Round, Trunc and Frac are the processor's own conversions where it has
+// the x87 unit, and never touch its control word:
+//
+// - Round is FISTP, which rounds in the unit's mode. The game never leaves
+//   the default mode, to nearest with halves to even, which is the mode
+//   nearbyintl rounds in as well.
+// - Trunc is FISTTP (SSE3), which always cuts toward zero.
+// - Frac subtracts a whole part made by the 64-bit FISTTP, given the sign
+//   of x so that -0.3 and -0 keep the signed zero that truncl gives them.
+//   From 2^63 on every real is whole, and truncl takes those, the
+//   infinities and NaN.
+//
+// A real that does not fit stores integer indefinite, INT32_MIN, as
+// ToInt32OrIndefinite makes it. Elsewhere the same answers come from the
+// library.
+#if defined(__x86_64__) || defined(__i386__)
+#define DROSKELM_X87_CONVERSIONS 1
+#endif
+
 // Nearest whole number, halves to even (the FPU's default rounding).
-inline std::int32_t Round(Real x) { return ToInt32OrIndefinite(std::nearbyintl(x)); }
+inline std::int32_t Round(Real x) {
+#ifdef DROSKELM_X87_CONVERSIONS
+  std::int32_t n;
+  __asm__("fistpl %0" : "=m"(n) : "t"(x) : "st");
+  return n;
+#else
+  return ToInt32OrIndefinite(std::nearbyintl(x));
+#endif
+}
 
 // Cut toward zero.
-inline std::int32_t Trunc(Real x) { return ToInt32OrIndefinite(std::truncl(x)); }
+inline std::int32_t Trunc(Real x) {
+#ifdef DROSKELM_X87_CONVERSIONS
+  std::int32_t n;
+  __asm__("fisttpl %0" : "=m"(n) : "t"(x) : "st");
+  return n;
+#else
+  return ToInt32OrIndefinite(std::truncl(x));
+#endif
+}
 
 // x minus its truncation: negative for negative x.
-inline Real Frac(Real x) { return x - std::truncl(x); }
-
-// The quick forms for the inner loops of the view: Round, Trunc and Frac
-// without a library call and without switching the FPU's rounding mode.
-//
-// Adding 1.5 x 2^63 to a real of magnitude below 2^40 leaves no fraction
-// bits, so the FPU rounds the sum to a whole number in its own mode (to
-// nearest, halves to even), and the sum's 64-bit significand then holds that
-// whole number plus 0xC000000000000000. The results are those of Round,
-// Trunc and Frac above for every argument: anything outside the range, and
-// NaN, goes to those. This reads the bits of the 80-bit extended format; a
-// different Real would use Round and Trunc directly.
-
-namespace quick_detail {
-static_assert(std::numeric_limits<Real>::digits == 64 && sizeof(Real) >= 10,
-              "the quick forms read the significand of the 80-bit extended format");
-inline constexpr Real kShift = 13835058055282163712.0L;  // 1.5 x 2^63
-inline constexpr std::uint64_t kShiftBits = 0xC000000000000000ULL;
-inline constexpr Real kRange = 1099511627776.0L;  // 2^40
-inline bool InRange(Real x) { return std::fabs(x) < kRange; }
-
-// The nearest whole number, halves to even, for |x| < 2^40.
-inline std::int64_t Nearest(Real x) {
-  const Real shifted = x + kShift;
-  std::uint64_t significand = 0;
-  std::memcpy(&significand, &shifted, sizeof significand);  // little-endian: the significand comes first
-  return static_cast<std::int64_t>(significand - kShiftBits);
-}
-
-inline std::int64_t TowardZero(Real x) {
-  std::int64_t n = Nearest(x);
-  const Real r = static_cast<Real>(n);
-  if (x >= 0.0L) {
-    if (r > x) n = n - 1;
-  } else if (r < x) {
-    n = n + 1;
+inline Real Frac(Real x) {
+#ifdef DROSKELM_X87_CONVERSIONS
+  if (std::fabs(x) < 9223372036854775808.0L) {  // 2^63
+    std::int64_t n;
+    __asm__("fisttpll %0" : "=m"(n) : "t"(x) : "st");
+    return x - std::copysign(static_cast<Real>(n), x);
   }
-  return n;
-}
-
-inline std::int32_t ToInt32(std::int64_t n) {
-  if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) {
-    return std::numeric_limits<std::int32_t>::min();  // as the x87 stores a value that does not fit
-  }
-  return static_cast<std::int32_t>(n);
-}
-}  // namespace quick_detail
-
-inline std::int32_t QuickRound(Real x) {
-  if (!quick_detail::InRange(x)) return Round(x);
-  return quick_detail::ToInt32(quick_detail::Nearest(x));
-}
-
-inline std::int32_t QuickTrunc(Real x) {
-  if (!quick_detail::InRange(x)) return Trunc(x);
-  return quick_detail::ToInt32(quick_detail::TowardZero(x));
-}
-
-inline Real QuickFrac(Real x) {
-  if (!quick_detail::InRange(x)) return Frac(x);
-  // The whole part carries the sign of x, as truncl's does (-0.3 gives -0).
-  return x - std::copysign(static_cast<Real>(quick_detail::TowardZero(x)), x);
+#endif
+  return x - std::truncl(x);
 }
 
 }  // namespace dk

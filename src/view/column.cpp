@@ -63,7 +63,7 @@ void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t
     shaded.fill(-1);
     std::uint8_t* pixel = world.BackBuffer.data() + top * kScreenWidth + state.Column;
     for (std::int32_t row = top; row <= last; ++row) {
-      const std::int32_t tv = (QuickRound(v) & row_mask) & 63;
+      const std::int32_t tv = (Round(v) & row_mask) & 63;
       const std::uint8_t t = texels[tv];
       if (t != 255) {
         std::int32_t base = t & 224;
@@ -71,7 +71,7 @@ void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t
         const std::int32_t level = t - base;  // 0..62
         std::int16_t& cached = shaded[static_cast<std::size_t>(level)];
         if (cached < 0) {
-          std::int32_t l = QuickRound(static_cast<Real>(level) * state.Shade);
+          std::int32_t l = Round(static_cast<Real>(level) * state.Shade);
           if (l < 0) l = 0;
           if (l > 63) l = 63;
           cached = static_cast<std::int16_t>(l);
@@ -89,9 +89,9 @@ void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t
 }
 
 void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_edge) {
-  std::int32_t first = QuickTrunc(far_edge - 1.0L);
+  std::int32_t first = Trunc(far_edge - 1.0L);
   if (first < 0) first = 0;
-  std::int32_t last = QuickTrunc(near_edge + 2.0L);
+  std::int32_t last = Trunc(near_edge + 2.0L);
   if (last > kLastRow) last = kLastRow;
   if (OnScreen(state.Column) && first <= last) {
     const Real inner_limit = near_edge - 1.0L;
@@ -108,12 +108,12 @@ void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_e
         if (far_inside && near_inside) {
           keep = 1.0L - std::fabs(near_edge - far_edge);
         } else if (far_inside) {
-          keep = QuickFrac(far_edge);
+          keep = Frac(far_edge);
         } else if (near_inside) {
-          keep = 1.0L - QuickFrac(near_edge);
+          keep = 1.0L - Frac(near_edge);
         }
         const std::int32_t above_black = static_cast<std::int32_t>(*pixel) - 192;
-        std::int32_t colour = QuickRound(static_cast<Real>(above_black) * keep + 192.0L);
+        std::int32_t colour = Round(static_cast<Real>(above_black) * keep + 192.0L);
         if (colour < 192) colour = 192;
         if (colour > 254) colour = 254;
         *pixel = static_cast<std::uint8_t>(colour);

@@ -155,7 +155,7 @@ void StartRay(const World& world, std::int32_t column, RayState& ray) {
 HalfCell HalfCellOf(const RayState& ray) {
   // Trunc, not floor: the midpoint of a stretch left of 0 still counts as
   // half cell 0, kept as the game had it.
-  return HalfCell{QuickTrunc(0.5L * ray.CurX + 0.5L * ray.PrevX), QuickTrunc(0.5L * ray.CurY + 0.5L * ray.PrevY)};
+  return HalfCell{Trunc(0.5L * ray.CurX + 0.5L * ray.PrevX), Trunc(0.5L * ray.CurY + 0.5L * ray.PrevY)};
 }
 
 WallFace FaceAt(const RayState& ray, Real hit_x, Real hit_y) {
