@@ -12,6 +12,27 @@ constexpr std::int32_t kBuckets = 4;
 
 bool Wall(const World& world, std::int32_t x, std::int32_t y) { return world.MapGrid[CellIndex(x, y)] != 0; }
 
+// PathClear from the centre of cell (cx, cy) to the centre of its neighbour
+// (cx + dx, cy + dy), both inside the grid. PathClear tests the points 3/4,
+// 1/2, 1/4 and 0 of the way back from the neighbour's centre, and every one
+// of them is exact in binary. Three lie in the start or the end cell, a
+// quarter or a half away from each of its sides, so only that cell itself
+// can block them (no fraction is below 0.2 or above 0.8). The half-way
+// point lies on the cell lines the step crosses: in the cell (mx, my) with
+// a fraction of 0 on each axis the step moves along, so on those axes the
+// cell before it blocks the point too.
+inline bool ClearStep(const World& world, std::int32_t cx, std::int32_t cy, std::int32_t dx, std::int32_t dy) {
+  const std::int32_t nx = cx + dx;
+  const std::int32_t ny = cy + dy;
+  if (Wall(world, cx, cy) || Wall(world, nx, ny)) return false;
+  const std::int32_t mx = dx > 0 ? nx : cx;
+  const std::int32_t my = dy > 0 ? ny : cy;
+  if (Wall(world, mx, my)) return false;
+  if (dx != 0 && Wall(world, mx - 1, my)) return false;
+  if (dy != 0 && Wall(world, mx, my - 1)) return false;
+  return true;
+}
+
 bool AnyQueued(const World& world) {
   for (const auto& q : world.PathQueues) {
     if (q->Count != 0) return true;
@@ -59,24 +80,8 @@ bool PathClear(const World& world, Real x1, Real y1, Real x2, Real y2) {
 }
 
 bool StepClear(const World& world, std::int32_t cx, std::int32_t cy, std::int32_t d) {
-  const std::int32_t dx = kNeighborStepX[static_cast<std::size_t>(d)];
-  const std::int32_t dy = kNeighborStepY[static_cast<std::size_t>(d)];
-  const std::int32_t nx = cx + dx;
-  const std::int32_t ny = cy + dy;
-  // PathClear from centre to centre tests the points 1/4, 1/2, 3/4 and all
-  // of the way along, and every one of them is exact in binary. Three of
-  // them lie in the start or the end cell a quarter or a half away from
-  // every side, so only the cell itself can block them. The half-way point
-  // lies on the cell lines the step crosses: in the cell (mx, my) with a
-  // fraction 0 on each axis the step moves along, so the cell before it on
-  // that axis can block it too. No fraction is ever above 0.8.
-  if (Wall(world, cx, cy) || Wall(world, nx, ny)) return false;
-  const std::int32_t mx = dx > 0 ? nx : cx;
-  const std::int32_t my = dy > 0 ? ny : cy;
-  if (Wall(world, mx, my)) return false;
-  if (dx != 0 && Wall(world, mx - 1, my)) return false;
-  if (dy != 0 && Wall(world, mx, my - 1)) return false;
-  return true;
+  return ClearStep(world, cx, cy, kNeighborStepX[static_cast<std::size_t>(d)],
+                   kNeighborStepY[static_cast<std::size_t>(d)]);
 }
 
 void UpdateFlowField(World& world) {
@@ -112,16 +117,16 @@ void UpdateFlowField(World& world) {
       const std::int32_t cx = bucket.Cells[static_cast<std::size_t>(k)].X;
       const std::int32_t cy = bucket.Cells[static_cast<std::size_t>(k)].Y;
       const std::int32_t here = CellIndex(cx, cy);
-      for (std::size_t d = 0; d < kNeighborDX.size(); ++d) {
-        const std::int32_t nx = cx + static_cast<std::int32_t>(kNeighborDX[d]);
-        const std::int32_t ny = cy + static_cast<std::int32_t>(kNeighborDY[d]);
+      for (std::size_t d = 0; d < kNeighborStepX.size(); ++d) {
+        const std::int32_t nx = cx + kNeighborStepX[d];
+        const std::int32_t ny = cy + kNeighborStepY[d];
         if (nx < 0 || nx >= kMapSize || ny < 0 || ny >= kMapSize) continue;
         // The game tests the clearance first; neither test has effects, so
-        // the cheap one goes first, and StepClear answers as PathClear
+        // the cheaper one goes first. ClearStep answers as PathClear
         // (cx + 0.5, cy + 0.5, nx + 0.5, ny + 0.5) does.
         const std::int32_t there = CellIndex(nx, ny);
         if (world.PathVisited[there] != 0) continue;
-        if (!StepClear(world, cx, cy, static_cast<std::int32_t>(d))) continue;
+        if (!ClearStep(world, cx, cy, kNeighborStepX[d], kNeighborStepY[d])) continue;
         const std::int32_t step = (std::abs(nx - cx) + std::abs(ny - cy) == 2) ? 3 : 2;
         world.PathVisited[there] = 1;
         world.PathFrom[there] = PathCell{static_cast<std::int8_t>(cx), static_cast<std::int8_t>(cy)};

@@ -258,6 +258,13 @@ TEST(UpdateFlowField, ShippedMazeEveryChainLeadsHomeFallingByTwoOrThree) {
   EXPECT_GT(reached, 2000);
 }
 
+TEST(NeighborDirections, WholeNumberStepsAreTheRealOnes) {
+  for (std::size_t d = 0; d < 8; ++d) {
+    EXPECT_EQ(static_cast<Real>(kNeighborStepX[d]), kNeighborDX[d]) << d;
+    EXPECT_EQ(static_cast<Real>(kNeighborStepY[d]), kNeighborDY[d]) << d;
+  }
+}
+
 // StepClear against PathClear from centre to centre, for every pattern of
 // walls in the 3 x 3 cells round the start cell (wall value 1 or 200), every
 // direction that stays in the grid, at cells in the middle, along the edges
