@@ -25,6 +25,7 @@
 #include "shell/frame_output.h"
 #include "shell/frame_timer.h"
 #include "shell/game.h"
+#include "shell/pass_timer.h"
 #include "shell/reduced_flash.h"
 #include "shell/world_checksum.h"
 #include "world/data_checksum.h"
@@ -154,6 +155,9 @@ int Replay(const dk::RunOptions& options) {
   player.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
   dk::FrameTimer timer(player);
   dk::FrameOutput output(timer, *world, session, FrameOutputFor(options, 0));
+  // The pass timer listens first; the flash filter passes every marker on to it.
+  dk::PassTimer passes;
+  if (timing) session.OnCheckpoint = [&passes](std::string_view phase) { passes.Checkpoint(phase); };
   const auto flash = MakeFlashFilter(options, output, *world, session);
   dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : output;
 
@@ -161,7 +165,9 @@ int Replay(const dk::RunOptions& options) {
   const int code = dk::RunGame(*world, game, session);
   timer.Stop();
   player.Finish(dk::WorldChecksum(*world));
-  if (timing) std::cout << dk::FormatFrameTimes(timer.Times()) << std::endl;
+  if (timing) {
+    std::cout << dk::FormatFrameTimes(timer.Times()) << "\n" << dk::FormatPassTimes(passes.Times()) << std::endl;
+  }
   return code;
 }
 

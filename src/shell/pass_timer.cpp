@@ -1,0 +1,68 @@
+#include "shell/pass_timer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace dk {
+
+namespace {
+constexpr std::string_view kFirstPhase = "Fireballs";
+constexpr std::string_view kEndOfPlay = "End titles";
+}  // namespace
+
+PassTimes SummarisePasses(const std::vector<PassRecord>& passes) {
+  PassTimes t;
+  t.Passes = static_cast<std::int64_t>(passes.size());
+  if (passes.empty()) return t;
+  std::vector<double> seconds;
+  seconds.reserve(passes.size());
+  for (const PassRecord& p : passes) seconds.push_back(p.Seconds);
+  const std::size_t mid = seconds.size() / 2;
+  std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(mid), seconds.end());
+  double median = seconds[mid];
+  if (seconds.size() % 2 == 0) {
+    median = (median + *std::max_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(mid))) / 2;
+  }
+  t.MedianMs = median * 1000;
+  const auto worst = std::max_element(passes.begin(), passes.end(),
+                                      [](const PassRecord& a, const PassRecord& b) { return a.Seconds < b.Seconds; });
+  t.WorstMs = worst->Seconds * 1000;
+  t.WorstPass = (worst - passes.begin()) + 1;
+  t.WorstPhase = std::string(worst->LongestPhase);
+  t.WorstPhaseMs = worst->LongestPhaseSeconds * 1000;
+  return t;
+}
+
+std::string FormatPassTimes(const PassTimes& t) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "timedemo: passes=%lld median_ms=%.3f worst_ms=%.3f worst_pass=%lld worst_phase=\"%s\" "
+                "worst_phase_ms=%.3f",
+                static_cast<long long>(t.Passes), t.MedianMs, t.WorstMs, static_cast<long long>(t.WorstPass),
+                t.WorstPhase.c_str(), t.WorstPhaseMs);
+  return buf;
+}
+
+void PassTimer::Mark(std::string_view phase, Clock::time_point now) {
+  if (in_pass_) {
+    const double spent = std::chrono::duration<double>(now - phase_start_).count();
+    if (spent > current_.LongestPhaseSeconds || current_.LongestPhase.empty()) {
+      current_.LongestPhase = phase_;
+      current_.LongestPhaseSeconds = spent;
+    }
+    if (phase == kFirstPhase || phase == kEndOfPlay) {
+      current_.Seconds = std::chrono::duration<double>(now - pass_start_).count();
+      passes_.push_back(current_);
+      in_pass_ = false;
+    }
+  }
+  if (phase == kFirstPhase) {
+    in_pass_ = true;
+    pass_start_ = now;
+    current_ = PassRecord{};
+  }
+  phase_ = phase;
+  phase_start_ = now;
+}
+
+}  // namespace dk

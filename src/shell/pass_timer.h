@@ -1,0 +1,57 @@
+// Times every pass of the frame loop and each of its phases, for the timing
+// replay: how long the median pass and the worst pass took, and in which
+// phase the worst pass spent most of its time. It listens to the phase
+// markers; a pass runs from one "Fireballs" marker to the next, or to the
+// marker that opens the end sequence.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dk {
+
+// One pass: its length and its longest phase.
+struct PassRecord {
+  double Seconds = 0;
+  std::string_view LongestPhase;  // a phase name: a literal of the game
+  double LongestPhaseSeconds = 0;
+};
+
+struct PassTimes {
+  std::int64_t Passes = 0;
+  double MedianMs = 0;
+  double WorstMs = 0;
+  std::int64_t WorstPass = 0;  // counted from 1; 0 when there was none
+  std::string WorstPhase;      // the worst pass's longest phase
+  double WorstPhaseMs = 0;
+};
+
+PassTimes SummarisePasses(const std::vector<PassRecord>& passes);
+// "timedemo: passes=N median_ms=M worst_ms=W worst_pass=K worst_phase="P" worst_phase_ms=X"
+std::string FormatPassTimes(const PassTimes& times);
+
+class PassTimer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Hand every phase marker to this, in order.
+  void Checkpoint(std::string_view phase) { Mark(phase, Clock::now()); }
+  // The same at a given moment (for tests).
+  void Mark(std::string_view phase, Clock::time_point now);
+
+  // The complete passes so far; a pass still running is left out.
+  const std::vector<PassRecord>& Passes() const { return passes_; }
+  PassTimes Times() const { return SummarisePasses(passes_); }
+
+ private:
+  bool in_pass_ = false;
+  Clock::time_point pass_start_{}, phase_start_{};
+  std::string_view phase_;
+  PassRecord current_;
+  std::vector<PassRecord> passes_;
+};
+
+}  // namespace dk
