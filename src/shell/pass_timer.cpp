@@ -37,21 +37,21 @@ std::string FormatPassTimes(const PassTimes& t) {
   char buf[200];
   std::snprintf(buf, sizeof buf,
                 "timedemo: passes=%lld median_ms=%.3f worst_ms=%.3f worst_pass=%lld worst_phase=\"%s\" "
-                "worst_phase_ms=%.3f",
+                "worst_phase_ms=%.3f excluded_ms=%.3f",
                 static_cast<long long>(t.Passes), t.MedianMs, t.WorstMs, static_cast<long long>(t.WorstPass),
-                t.WorstPhase.c_str(), t.WorstPhaseMs);
+                t.WorstPhase.c_str(), t.WorstPhaseMs, t.ExcludedMs);
   return buf;
 }
 
 void PassTimer::Mark(std::string_view phase, Clock::time_point now) {
   if (in_pass_) {
-    const double spent = std::chrono::duration<double>(now - phase_start_).count();
+    const double spent = std::chrono::duration<double>(now - phase_start_ - excluded_phase_).count();
     if (spent > current_.LongestPhaseSeconds || current_.LongestPhase.empty()) {
       current_.LongestPhase = phase_;
       current_.LongestPhaseSeconds = spent;
     }
     if (phase == kFirstPhase || phase == kEndOfPlay) {
-      current_.Seconds = std::chrono::duration<double>(now - pass_start_).count();
+      current_.Seconds = std::chrono::duration<double>(now - pass_start_ - excluded_pass_).count();
       passes_.push_back(current_);
       in_pass_ = false;
     }
@@ -59,10 +59,24 @@ void PassTimer::Mark(std::string_view phase, Clock::time_point now) {
   if (phase == kFirstPhase) {
     in_pass_ = true;
     pass_start_ = now;
+    excluded_pass_ = Clock::duration::zero();
     current_ = PassRecord{};
   }
   phase_ = phase;
   phase_start_ = now;
+  excluded_phase_ = Clock::duration::zero();
+}
+
+void PassTimer::Exclude(Clock::duration spent) {
+  excluded_pass_ += spent;
+  excluded_phase_ += spent;
+  excluded_all_ += spent;
+}
+
+PassTimes PassTimer::Times() const {
+  PassTimes t = SummarisePasses(passes_);
+  t.ExcludedMs = std::chrono::duration<double, std::milli>(excluded_all_).count();
+  return t;
 }
 
 }  // namespace dk

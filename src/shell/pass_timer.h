@@ -2,7 +2,8 @@
 // replay: how long the median pass and the worst pass took, and in which
 // phase the worst pass spent most of its time. It listens to the phase
 // markers; a pass runs from one "Fireballs" marker to the next, or to the
-// marker that opens the end sequence.
+// marker that opens the end sequence. Work that belongs to the replay and
+// not to the game (the demo's checks of the world) can be taken out.
 #pragma once
 
 #include <chrono>
@@ -27,10 +28,11 @@ struct PassTimes {
   std::int64_t WorstPass = 0;  // counted from 1; 0 when there was none
   std::string WorstPhase;      // the worst pass's longest phase
   double WorstPhaseMs = 0;
+  double ExcludedMs = 0;  // taken out of the passes in all
 };
 
 PassTimes SummarisePasses(const std::vector<PassRecord>& passes);
-// "timedemo: passes=N median_ms=M worst_ms=W worst_pass=K worst_phase="P" worst_phase_ms=X"
+// "timedemo: passes=N median_ms=M worst_ms=W worst_pass=K worst_phase="P" worst_phase_ms=X excluded_ms=E"
 std::string FormatPassTimes(const PassTimes& times);
 
 class PassTimer {
@@ -42,14 +44,18 @@ class PassTimer {
   // The same at a given moment (for tests).
   void Mark(std::string_view phase, Clock::time_point now);
 
+  // Takes `spent` out of the phase (and the pass) now running.
+  void Exclude(Clock::duration spent);
+
   // The complete passes so far; a pass still running is left out.
   const std::vector<PassRecord>& Passes() const { return passes_; }
-  PassTimes Times() const { return SummarisePasses(passes_); }
+  PassTimes Times() const;
 
  private:
   bool in_pass_ = false;
   Clock::time_point pass_start_{}, phase_start_{};
   std::string_view phase_;
+  Clock::duration excluded_pass_{}, excluded_phase_{}, excluded_all_{};
   PassRecord current_;
   std::vector<PassRecord> passes_;
 };

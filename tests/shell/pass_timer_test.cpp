@@ -60,11 +60,27 @@ TEST(PassTimer, SummaryNamesTheWorstPassAndItsLongestPhase) {
   EXPECT_DOUBLE_EQ(t.WorstPhaseMs, 3.0);
   EXPECT_EQ(FormatPassTimes(t),
             "timedemo: passes=4 median_ms=2.500 worst_ms=4.000 worst_pass=2 worst_phase=\"Monsterz\" "
-            "worst_phase_ms=3.000");
+            "worst_phase_ms=3.000 excluded_ms=0.000");
   const PassTimes odd = SummarisePasses({passes[0], passes[1], passes[2]});
   EXPECT_DOUBLE_EQ(odd.MedianMs, 2.0);
   EXPECT_EQ(FormatPassTimes(SummarisePasses({})),
-            "timedemo: passes=0 median_ms=0.000 worst_ms=0.000 worst_pass=0 worst_phase=\"\" worst_phase_ms=0.000");
+            "timedemo: passes=0 median_ms=0.000 worst_ms=0.000 worst_pass=0 worst_phase=\"\" worst_phase_ms=0.000 "
+            "excluded_ms=0.000");
+}
+
+TEST(PassTimer, ExcludedWorkLeavesThePhaseAndThePass) {
+  PassTimer timer;
+  const Clock::time_point start{};
+  timer.Mark("Fireballs", start);
+  timer.Mark("Flipping", start + Ms(1));
+  timer.Exclude(Ms(4));  // say a check of the world inside the flip
+  timer.Mark("Monsterz", start + Ms(6));
+  timer.Mark("Fireballs", start + Ms(8));
+  ASSERT_EQ(timer.Passes().size(), 1u);
+  EXPECT_DOUBLE_EQ(timer.Passes()[0].Seconds, 0.004);
+  EXPECT_EQ(timer.Passes()[0].LongestPhase, "Monsterz");
+  EXPECT_DOUBLE_EQ(timer.Passes()[0].LongestPhaseSeconds, 0.002);
+  EXPECT_DOUBLE_EQ(timer.Times().ExcludedMs, 4.0);
 }
 
 TEST(PassTimer, CountsEveryPassOfAGame) {
