@@ -60,10 +60,21 @@ TEST_F(DemoCli, ReplaysShowWhatTheRecordingShowed) {
   ASSERT_EQ(timed.Code, 0) << timed.Err;
   EXPECT_EQ(timed.Err, "");
   std::smatch m;
-  const std::regex summary(R"(^timedemo: frames=(\d+) seconds=(\d+\.\d{3}) fps=(\d+\.\d) median_ms=(\d+\.\d{3}) worst_ms=(\d+\.\d{3})\n$)");
+  const std::regex summary(
+      R"(^timedemo: frames=(\d+) seconds=(\d+\.\d{3}) fps=(\d+\.\d) median_ms=(\d+\.\d{3}) worst_ms=(\d+\.\d{3})\n)"
+      R"(timedemo: passes=(\d+) median_ms=(\d+\.\d{3}) worst_ms=(\d+\.\d{3}) worst_pass=(\d+) )"
+      R"re(worst_phase="([A-Za-z &]+)" worst_phase_ms=(\d+\.\d{3}) excluded_ms=(\d+\.\d{3})\n$)re");
   ASSERT_TRUE(std::regex_match(timed.Out, m, summary)) << timed.Out;
   EXPECT_EQ(std::stoul(m[1]), Lines(trace));
   EXPECT_LE(std::stod(m[4]), std::stod(m[5]));
+  // Every pass of the loop shows one picture; the title and the credits
+  // show theirs outside it.
+  EXPECT_GT(std::stoul(m[6]), 0u);
+  EXPECT_LT(std::stoul(m[6]), std::stoul(m[1]));
+  EXPECT_LE(std::stod(m[7]), std::stod(m[8]));
+  EXPECT_GE(std::stoul(m[9]), 1u);
+  EXPECT_LE(std::stoul(m[9]), std::stoul(m[6]));
+  EXPECT_LE(std::stod(m[11]), std::stod(m[8]));
   EXPECT_EQ(ReadBytes(dir_ / "timed.trace"), trace);
   EXPECT_FALSE(fs::exists(dir_ / "record-frames" / "frame-999999.png"));
 
@@ -81,7 +92,7 @@ TEST_F(DemoCli, ReplaysShowWhatTheRecordingShowed) {
   EXPECT_EQ(pictures, Lines(trace));
 }
 
-TEST_F(DemoCli, TimingRunWritesNothingButItsLine) {
+TEST_F(DemoCli, TimingRunWritesNothingButItsTwoLines) {
   ASSERT_EQ(Record().Code, 0);
   const fs::path quiet = dir_ / "quiet";
   fs::create_directories(quiet);
@@ -90,7 +101,7 @@ TEST_F(DemoCli, TimingRunWritesNothingButItsLine) {
   fs::create_directories(scratch);
   const testing::Outcome o = RunDroskelm({"--timedemo", "run.demo", "--data", kData}, quiet, scratch);
   EXPECT_EQ(o.Code, 0) << o.Err;
-  EXPECT_EQ(Lines(o.Out), 1u);
+  EXPECT_EQ(Lines(o.Out), 2u);
   EXPECT_EQ(std::distance(fs::directory_iterator(quiet), fs::directory_iterator{}), 1);
 }
 

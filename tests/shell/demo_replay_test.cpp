@@ -86,7 +86,10 @@ TEST_P(ShippedDemo, ReplaysToItsRecordedEnd) {
   EXPECT_EQ(o.Code, 0) << o.Err
                        << "The game no longer plays this demo as it was recorded. If the change of behaviour is "
                           "intended, re-record with scripts/record-demos and say why in the commit message.";
-  const std::regex summary(R"(^timedemo: frames=\d+ seconds=[0-9.]+ fps=[0-9.]+ median_ms=[0-9.]+ worst_ms=[0-9.]+\n$)");
+  const std::regex summary(
+      R"(^timedemo: frames=\d+ seconds=[0-9.]+ fps=[0-9.]+ median_ms=[0-9.]+ worst_ms=[0-9.]+\n)"
+      R"re(timedemo: passes=\d+ median_ms=[0-9.]+ worst_ms=[0-9.]+ worst_pass=\d+ worst_phase="[A-Za-z &]+" )re"
+      R"(worst_phase_ms=[0-9.]+ excluded_ms=[0-9.]+\n$)");
   EXPECT_TRUE(std::regex_match(o.Out, summary)) << o.Out;
   fs::remove_all(scratch);
 }
