@@ -167,11 +167,17 @@ class SdlPlatform final : public Platform {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
   }
 
+  // The palette as pixels of the texture's format.
   void BuildLut() {
+    SDL_PixelFormat* format = SDL_AllocFormat(texture_format_);
     for (std::size_t i = 0; i < 256; ++i) {
-      lut_[i] = 0xFF000000u | (Uint32{Expand6To8(palette_[i * 3])} << 16) |
-                (Uint32{Expand6To8(palette_[i * 3 + 1])} << 8) | Uint32{Expand6To8(palette_[i * 3 + 2])};
+      const Uint8 r = Expand6To8(palette_[i * 3]);
+      const Uint8 g = Expand6To8(palette_[i * 3 + 1]);
+      const Uint8 b = Expand6To8(palette_[i * 3 + 2]);
+      lut_[i] = format != nullptr ? SDL_MapRGBA(format, r, g, b, 255)
+                                  : 0xFF000000u | (Uint32{r} << 16) | (Uint32{g} << 8) | Uint32{b};
     }
+    if (format != nullptr) SDL_FreeFormat(format);
   }
 
   void OpenWindow() {
@@ -265,12 +271,30 @@ class SdlPlatform final : public Platform {
 
   void MakeTexture() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    texture_format_ = TextureFormat();
+    texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (texture_ == nullptr) {
       const std::string why = SDL_GetError();
       CloseWindow();
       throw std::runtime_error("cannot draw in the window: " + why);
     }
+    BuildLut();
+  }
+
+  // The window's own format where it has 32-bit pixels and the renderer
+  // takes textures in it: then the stretch to the window converts nothing.
+  // Otherwise 32-bit ARGB.
+  Uint32 TextureFormat() const {
+    const Uint32 window_format = SDL_GetWindowPixelFormat(window_);
+    SDL_RendererInfo info;
+    if (window_format != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_FOURCC(window_format) &&
+        !SDL_ISPIXELFORMAT_INDEXED(window_format) && SDL_BYTESPERPIXEL(window_format) == 4 &&
+        SDL_GetRendererInfo(renderer_, &info) == 0) {
+      for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        if (info.texture_formats[i] == window_format) return window_format;
+      }
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
   }
 
   void CloseWindow() {
@@ -316,8 +340,16 @@ class SdlPlatform final : public Platform {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     const ScreenRect r = Letterbox(w, h, options_.IntegerScale);
     const SDL_Rect dst{r.X, r.Y, r.W, r.H};
+    // Black bars where the picture leaves room; nothing under the picture,
+    // which covers what it covers anyway.
+    const SDL_Rect bars[] = {{0, 0, w, r.Y},
+                             {0, r.Y + r.H, w, h - r.Y - r.H},
+                             {0, r.Y, r.X, r.H},
+                             {r.X + r.W, r.Y, w - r.X - r.W, r.H}};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    for (const SDL_Rect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
   }
@@ -436,6 +468,7 @@ class SdlPlatform final : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;
   DacColours palette_{};
   std::array<Uint32, 256> lut_{};
   std::array<std::uint8_t, kScreenWidth * kScreenHeight> screen_{};
