@@ -228,9 +228,12 @@ class SdlPlatform final : public Platform {
     if (window_ == nullptr) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     fullscreen_ = options_.Fullscreen;
     SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
+    // Where SDL would draw with the processor anyway, the picture is
+    // scaled straight into the window's own surface: SDL's software
+    // renderer would stretch it there pixel by pixel.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver == nullptr || std::strcmp(driver, "software") != 0) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr && SDL_GetWindowSurface(window_) == nullptr) {
       const std::string why = SDL_GetError();
       CloseWindow();
       throw std::runtime_error("cannot draw in the window: " + why);
@@ -270,6 +273,7 @@ class SdlPlatform final : public Platform {
   }
 
   void MakeTexture() {
+    if (renderer_ == nullptr) return;  // drawing into the window's surface
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_format_ = TextureFormat();
     texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
@@ -324,7 +328,11 @@ class SdlPlatform final : public Platform {
   // texture stretched to the letterbox. Used for every new picture and for
   // the same picture again when the window needs repainting.
   void Present() {
-    if (renderer_ == nullptr) return;
+    if (window_ == nullptr) return;
+    if (renderer_ == nullptr) {
+      PresentInSurface();
+      return;
+    }
     void* raw = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) == 0) {
@@ -352,6 +360,85 @@ class SdlPlatform final : public Platform {
     }
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+  }
+
+  // The picture scaled into the window's surface, nearest neighbour: each
+  // window pixel shows the game pixel under its centre. Rows that repeat
+  // the row above are copied from it.
+  void PresentInSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    const ScreenRect r = Letterbox(surface->w, surface->h, options_.IntegerScale);
+    if (surface->format->BytesPerPixel != 4) {
+      PresentThroughBlit(surface, r);
+      return;
+    }
+    if (surface->format->format != texture_format_) {
+      texture_format_ = surface->format->format;
+      BuildLut();
+    }
+    FillBars(surface, r);
+    if (r.W > 0 && r.H > 0 && SDL_LockSurface(surface) == 0) {
+      if (spans_.size() != static_cast<std::size_t>(kScreenWidth) || span_width_ != r.W) {
+        // How many window columns show each game column.
+        spans_.assign(kScreenWidth, 0);
+        for (int x = 0; x < r.W; ++x) ++spans_[static_cast<std::size_t>((2 * x + 1) * kScreenWidth / (2 * r.W))];
+        span_width_ = r.W;
+      }
+      auto* base = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.Y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(r.X) * 4;
+      int shown_row = -1;
+      const std::uint8_t* shown = nullptr;
+      for (int y = 0; y < r.H; ++y) {
+        auto* line = base + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+        const int row = (2 * y + 1) * kScreenHeight / (2 * r.H);
+        if (row == shown_row) {
+          std::memcpy(line, shown, static_cast<std::size_t>(r.W) * 4);
+          continue;
+        }
+        auto* out = reinterpret_cast<Uint32*>(line);
+        const std::uint8_t* src = screen_.data() + row * kScreenWidth;
+        for (int x = 0; x < kScreenWidth; ++x) {
+          const Uint32 colour = lut_[src[x]];
+          for (int k = spans_[static_cast<std::size_t>(x)]; k > 0; --k) *out++ = colour;
+        }
+        shown_row = row;
+        shown = line;
+      }
+      SDL_UnlockSurface(surface);
+    }
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  // For a window whose pixels are not 32-bit: SDL converts and scales.
+  void PresentThroughBlit(SDL_Surface* surface, const ScreenRect& r) {
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (picture == nullptr) return;
+    if (texture_format_ != SDL_PIXELFORMAT_ARGB8888) {
+      texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+      BuildLut();
+    }
+    for (int y = 0; y < kScreenHeight; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(picture->pixels) + y * picture->pitch);
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = lut_[screen_[static_cast<std::size_t>(y * kScreenWidth + x)]];
+    }
+    FillBars(surface, r);
+    SDL_Rect dst{r.X, r.Y, r.W, r.H};
+    SDL_BlitScaled(picture, nullptr, surface, &dst);
+    SDL_FreeSurface(picture);
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  static void FillBars(SDL_Surface* surface, const ScreenRect& r) {
+    const int w = surface->w, h = surface->h;
+    const SDL_Rect bars[] = {{0, 0, w, r.Y},
+                             {0, r.Y + r.H, w, h - r.Y - r.H},
+                             {0, r.Y, r.X, r.H},
+                             {r.X + r.W, r.Y, w - r.X - r.W, r.H}};
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    for (const SDL_Rect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+    }
   }
 
   // Handles every waiting event, then the keyboard's repeats now due.
@@ -468,7 +555,9 @@ class SdlPlatform final : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+  Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;  // of the texture, or of the window's surface
+  std::vector<int> spans_;  // window columns per game column, for the surface
+  int span_width_ = 0;
   DacColours palette_{};
   std::array<Uint32, 256> lut_{};
   std::array<std::uint8_t, kScreenWidth * kScreenHeight> screen_{};
