@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "view/backdrop.h"
+#include "world/random.h"
 #include "view_fixture.h"
 
 namespace dk {
@@ -272,6 +277,127 @@ TEST(ShadeFloorSpan, EndRowIsKeptInsideTheGreyRamp) {
     ColumnState s = FreshColumn(3);
     ShadeFloorSpan(*w, s, 151.0L, 149.0L);  // row 150: an end row with Keep 1
     EXPECT_EQ(Pixel(*w, 3, 150), c.after) << int{c.before};
+  }
+}
+
+// DrawColumn as the game describes it, pixel by pixel: a Round of the
+// running texture row and of the shaded level for every pixel.
+void ReferenceDrawColumn(World& w, ColumnState& st, std::int32_t top, std::int32_t bottom, Real top_exact,
+                         Real bottom_exact, std::int32_t tex_column, std::int32_t id) {
+  const TextureBlock* block = (id >= 1 && id <= 17) ? w.Textures[static_cast<std::size_t>(id)].get() : nullptr;
+  if (block == nullptr || std::fabs(bottom_exact - top_exact) < 0.001L) {
+    FillColumn(w, st, top, bottom, 210);
+    return;
+  }
+  const std::int32_t size = w.TextureSize[static_cast<std::size_t>(id)];
+  const Real v_step = static_cast<Real>(size) / (bottom_exact - top_exact);
+  if (top < 0) top = 0;
+  Real v = (static_cast<Real>(top) - top_exact) * v_step;
+  const std::int32_t last = std::min(bottom < st.ClipRow ? bottom : st.ClipRow - 1, 199);
+  for (std::int32_t row = top; row <= last; ++row) {
+    const std::uint8_t t = (*block)[static_cast<std::size_t>(tex_column * 64 + (Round(v) & (size - 1)))];
+    if (t != 255) {
+      std::int32_t base = t & 224;
+      if (base == 224) base = 192;
+      std::int32_t level = Round(static_cast<Real>(t - base) * st.Shade);
+      if (level < 0) level = 0;
+      if (level > (base == 192 ? 63 : 31)) level = base == 192 ? 63 : 31;
+      w.BackBuffer[static_cast<std::size_t>(row * kScreenWidth + st.Column)] = static_cast<std::uint8_t>(base + level);
+    }
+    v = v + v_step;
+  }
+  if (top < st.ClipRow) st.ClipRow = top;
+}
+
+// DrawColumn against the reference over runs short and tall, on and off
+// the screen, every side length, transparent texels, and shades from
+// negative to far above 2.5.
+TEST(DrawColumn, MatchesTheColumnAsDescribedForManyRuns) {
+  Random rng;
+  SeedRandom(rng, 11);
+  auto fast = MarkedWorld();
+  auto slow = MarkedWorld();
+  for (std::int32_t slot = 1; slot <= 7; ++slot) {
+    const std::int32_t size = 1 << (slot - 1);
+    for (World* w : {fast.get(), slow.get()}) {
+      Random same;
+      SeedRandom(same, static_cast<std::uint64_t>(slot));
+      test::SetTexture(*w, slot, size, [&same](std::int32_t, std::int32_t) {
+        const std::int32_t r = RandomBelow(same, 300);
+        return static_cast<std::uint8_t>(r >= 255 ? 255 : r);
+      });
+      w->TextureSize[static_cast<std::size_t>(slot)] = size;
+    }
+  }
+  for (int run = 0; run < 4000; ++run) {
+    const Real centre = RandomReal(rng) * 300.0L - 50.0L;
+    const Real half = run % 3 == 0 ? RandomReal(rng) * 3.0L : RandomReal(rng) * 250.0L;
+    const Real top_exact = centre - half, bottom_exact = centre + half;
+    const std::int32_t id = 1 + RandomBelow(rng, 8);  // 8: no texture, solid grey
+    const std::int32_t size = id <= 7 ? 1 << (id - 1) : 1;
+    const std::int32_t tex_column = RandomBelow(rng, size);
+    ColumnState a = FreshColumn(RandomBelow(rng, 320));
+    a.Shade = RandomReal(rng) * 3.5L - 0.5L;
+    a.ClipRow = run % 5 == 0 ? RandomBelow(rng, 201) : 200;
+    ColumnState b = a;
+    DrawColumn(*fast, a, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, tex_column, id);
+    ReferenceDrawColumn(*slow, b, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, tex_column, id);
+    ASSERT_EQ(a.ClipRow, b.ClipRow) << "run " << run;
+    ASSERT_EQ(fast->BackBuffer, slow->BackBuffer) << "run " << run;
+  }
+}
+
+// ShadeFloorSpan as the game describes it: each row's tests on reals.
+void ReferenceShadeFloorSpan(World& w, ColumnState& st, Real near_edge, Real far_edge) {
+  const std::int32_t first = std::max(Trunc(far_edge - 1.0L), 0);
+  const std::int32_t last = std::min(Trunc(near_edge + 2.0L), 199);
+  for (std::int32_t row = first; row <= last; ++row) {
+    std::uint8_t& p = w.BackBuffer[static_cast<std::size_t>(row * kScreenWidth + st.Column)];
+    const Real r = row, r1 = r + 1.0L;
+    if (far_edge < r && r < near_edge - 1.0L) {
+      p = 192;
+    } else if (far_edge <= r1 && r <= near_edge) {
+      const bool far_in = r < far_edge && far_edge < r1, near_in = r < near_edge && near_edge < r1;
+      const Real keep = far_in && near_in ? 1.0L - std::fabs(near_edge - far_edge)
+                        : far_in          ? Frac(far_edge)
+                        : near_in         ? 1.0L - Frac(near_edge)
+                                          : 1.0L;
+      p = static_cast<std::uint8_t>(std::clamp(Round((p - 192) * keep + 192.0L), 192, 254));
+    }
+  }
+  st.FloorEdge = far_edge;
+}
+
+// ShadeFloorSpan against the reference: edges on whole rows, a hair to
+// either side of them, in one row, crossed over, below the screen, and
+// random ones over the floor, each over a column of varied colours.
+TEST(ShadeFloorSpan, MatchesTheSpanAsDescribedForManyEdges) {
+  std::vector<Real> edges = {0.0L, 0.5L, 1.0L, 99.0L, 100.0L, 100.5L, 150.25L, 198.0L, 199.0L, 199.5L, 200.0L,
+                             201.0L, 230.0L, 599.75L, -0.5L, -3.0L, 1e12L, -1e12L};
+  for (Real e : std::vector<Real>(edges)) {
+    edges.push_back(std::nextafter(e, 1e30L));
+    edges.push_back(std::nextafter(e, -1e30L));
+  }
+  Random rng;
+  SeedRandom(rng, 12);
+  for (int i = 0; i < 300; ++i) edges.push_back(100.0L + RandomReal(rng) * 120.0L);
+  auto fast = MarkedWorld();
+  auto slow = MarkedWorld();
+  for (std::size_t i = 0; i < fast->BackBuffer.size(); ++i) {
+    fast->BackBuffer[i] = slow->BackBuffer[i] = static_cast<std::uint8_t>(180 + (i * 7 + i / 320) % 75);
+  }
+  int pair = 0;
+  for (Real near_edge : edges) {
+    for (Real far_edge : edges) {
+      if ((++pair % 3) != 0 && near_edge > 0 && far_edge > 0 && std::fabs(near_edge - far_edge) > 30) continue;
+      ColumnState a = FreshColumn(pair % 320);
+      ColumnState b = a;
+      ShadeFloorSpan(*fast, a, near_edge, far_edge);
+      ReferenceShadeFloorSpan(*slow, b, near_edge, far_edge);
+      ASSERT_EQ(a.FloorEdge, b.FloorEdge);
+      ASSERT_EQ(fast->BackBuffer, slow->BackBuffer)
+          << "near " << static_cast<double>(near_edge) << " far " << static_cast<double>(far_edge);
+    }
   }
 }
 
