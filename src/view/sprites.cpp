@@ -38,11 +38,19 @@ Real ArcTan2(Real dx, Real dy) {
   return a;
 }
 
+ViewDirection ViewDirectionOf(const World& world) {
+  return ViewDirection{std::cos(world.PlayerAngle), std::sin(world.PlayerAngle)};
+}
+
 SpriteProjection ProjectSprite(const World& world, Real x, Real y, Real size, Real lift) {
+  return ProjectSprite(world, ViewDirectionOf(world), x, y, size, lift);
+}
+
+SpriteProjection ProjectSprite(const World& world, const ViewDirection& view, Real x, Real y, Real size, Real lift) {
   SpriteProjection p;
   const Real dx = x - world.PlayerX;
   const Real dy = y - world.PlayerY;
-  p.Forward = dx * std::cos(world.PlayerAngle) + dy * std::sin(world.PlayerAngle);
+  p.Forward = dx * view.Cos + dy * view.Sin;
   if (p.Forward < kTiny) return p;
 
   Real bearing = ArcTan2(dx, dy) - world.PlayerAngle;
@@ -80,7 +88,12 @@ std::int32_t SpriteTexColumn(const SpriteProjection& p, std::int32_t column, std
 }
 
 void DrawSprite(World& world, std::int32_t texture_id, Real x, Real y, Real size, Real lift) {
-  const SpriteProjection p = ProjectSprite(world, x, y, size, lift);
+  DrawSprite(world, ViewDirectionOf(world), texture_id, x, y, size, lift);
+}
+
+void DrawSprite(World& world, const ViewDirection& view, std::int32_t texture_id, Real x, Real y, Real size,
+                Real lift) {
+  const SpriteProjection p = ProjectSprite(world, view, x, y, size, lift);
   if (!p.Visible) return;
   const bool known_slot = texture_id >= 1 && texture_id <= kTextureSlots;
   const std::int32_t texture_size = known_slot ? world.TextureSize[static_cast<std::size_t>(texture_id)] : 0;
@@ -102,10 +115,12 @@ void DrawSprite(World& world, std::int32_t texture_id, Real x, Real y, Real size
 
 void DrawSprites(World& world) {
   SortSprites(world);
+  // The view direction is the same for every sprite of the pass.
+  const ViewDirection view = ViewDirectionOf(world);
   const std::int32_t count = ListedCount(world);
   for (std::int32_t i = 1; i <= count; ++i) {
     const Sprite& s = world.Sprites[i];
-    DrawSprite(world, s.TextureId, s.X, s.Y, s.Size, s.Lift);
+    DrawSprite(world, view, s.TextureId, s.X, s.Y, s.Size, s.Lift);
   }
 }
 

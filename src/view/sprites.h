@@ -30,12 +30,21 @@ struct SpriteProjection {
 };
 SpriteProjection ProjectSprite(const World& world, Real x, Real y, Real size, Real lift);
 
+// cos and sin of PlayerAngle, which every sprite of a pass is projected with.
+struct ViewDirection {
+  Real Cos = 0, Sin = 0;
+};
+ViewDirection ViewDirectionOf(const World& world);
+SpriteProjection ProjectSprite(const World& world, const ViewDirection& view, Real x, Real y, Real size, Real lift);
+
 // The texture column shown at the left edge of screen column c.
 std::int32_t SpriteTexColumn(const SpriteProjection& p, std::int32_t column, std::int32_t texture_size);
 
 // Projects and draws one sprite, column by column where it is nearer than
 // the wall.
 void DrawSprite(World& world, std::int32_t texture_id, Real x, Real y, Real size, Real lift);
+void DrawSprite(World& world, const ViewDirection& view, std::int32_t texture_id, Real x, Real y, Real size,
+                Real lift);
 
 // The sprite pass: sort, then draw every entry from the farthest.
 void DrawSprites(World& world);
