@@ -17,6 +17,7 @@ namespace dk {
 // One pass: its length and its longest phase.
 struct PassRecord {
   double Seconds = 0;
+  double CpuSeconds = 0;  // processor time of the program during the pass
   std::string_view LongestPhase;  // a phase name: a literal of the game
   double LongestPhaseSeconds = 0;
 };
@@ -29,10 +30,15 @@ struct PassTimes {
   std::string WorstPhase;      // the worst pass's longest phase
   double WorstPhaseMs = 0;
   double ExcludedMs = 0;  // taken out of the passes in all
+  // The same in processor time, which a busy machine's other programs do not
+  // lengthen.
+  double CpuMedianMs = 0;
+  double CpuWorstMs = 0;
 };
 
 PassTimes SummarisePasses(const std::vector<PassRecord>& passes);
-// "timedemo: passes=N median_ms=M worst_ms=W worst_pass=K worst_phase="P" worst_phase_ms=X excluded_ms=E"
+// "timedemo: passes=N median_ms=M worst_ms=W worst_pass=K worst_phase="P" worst_phase_ms=X excluded_ms=E
+//  cpu_median_ms=C cpu_worst_ms=D"
 std::string FormatPassTimes(const PassTimes& times);
 
 class PassTimer {
@@ -40,9 +46,9 @@ class PassTimer {
   using Clock = std::chrono::steady_clock;
 
   // Hand every phase marker to this, in order.
-  void Checkpoint(std::string_view phase) { Mark(phase, Clock::now()); }
-  // The same at a given moment (for tests).
-  void Mark(std::string_view phase, Clock::time_point now);
+  void Checkpoint(std::string_view phase);
+  // The same at a given moment and processor time in seconds (for tests).
+  void Mark(std::string_view phase, Clock::time_point now, double cpu_seconds = 0);
 
   // Takes `spent` out of the phase (and the pass) now running.
   void Exclude(Clock::duration spent);
@@ -54,6 +60,7 @@ class PassTimer {
  private:
   bool in_pass_ = false;
   Clock::time_point pass_start_{}, phase_start_{};
+  double pass_cpu_start_ = 0;
   std::string_view phase_;
   Clock::duration excluded_pass_{}, excluded_phase_{}, excluded_all_{};
   PassRecord current_;

@@ -63,7 +63,8 @@ TEST_F(DemoCli, ReplaysShowWhatTheRecordingShowed) {
   const std::regex summary(
       R"(^timedemo: frames=(\d+) seconds=(\d+\.\d{3}) fps=(\d+\.\d) median_ms=(\d+\.\d{3}) worst_ms=(\d+\.\d{3})\n)"
       R"(timedemo: passes=(\d+) median_ms=(\d+\.\d{3}) worst_ms=(\d+\.\d{3}) worst_pass=(\d+) )"
-      R"re(worst_phase="([A-Za-z &]+)" worst_phase_ms=(\d+\.\d{3}) excluded_ms=(\d+\.\d{3})\n$)re");
+      R"re(worst_phase="([A-Za-z &]+)" worst_phase_ms=(\d+\.\d{3}) excluded_ms=(\d+\.\d{3}) )re"
+      R"(cpu_median_ms=(\d+\.\d{3}) cpu_worst_ms=(\d+\.\d{3})\n$)");
   ASSERT_TRUE(std::regex_match(timed.Out, m, summary)) << timed.Out;
   EXPECT_EQ(std::stoul(m[1]), Lines(trace));
   EXPECT_LE(std::stod(m[4]), std::stod(m[5]));
@@ -75,6 +76,7 @@ TEST_F(DemoCli, ReplaysShowWhatTheRecordingShowed) {
   EXPECT_GE(std::stoul(m[9]), 1u);
   EXPECT_LE(std::stoul(m[9]), std::stoul(m[6]));
   EXPECT_LE(std::stod(m[11]), std::stod(m[8]));
+  EXPECT_LE(std::stod(m[13]), std::stod(m[14]));
   EXPECT_EQ(ReadBytes(dir_ / "timed.trace"), trace);
   EXPECT_FALSE(fs::exists(dir_ / "record-frames" / "frame-999999.png"));
 

@@ -89,7 +89,7 @@ TEST_P(ShippedDemo, ReplaysToItsRecordedEnd) {
   const std::regex summary(
       R"(^timedemo: frames=\d+ seconds=[0-9.]+ fps=[0-9.]+ median_ms=[0-9.]+ worst_ms=[0-9.]+\n)"
       R"re(timedemo: passes=\d+ median_ms=[0-9.]+ worst_ms=[0-9.]+ worst_pass=\d+ worst_phase="[A-Za-z &]+" )re"
-      R"(worst_phase_ms=[0-9.]+ excluded_ms=[0-9.]+\n$)");
+      R"(worst_phase_ms=[0-9.]+ excluded_ms=[0-9.]+ cpu_median_ms=[0-9.]+ cpu_worst_ms=[0-9.]+\n$)");
   EXPECT_TRUE(std::regex_match(o.Out, summary)) << o.Out;
   fs::remove_all(scratch);
 }

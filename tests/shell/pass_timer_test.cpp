@@ -50,7 +50,8 @@ TEST(PassTimer, APassRunsFromOneFireballsMarkerToTheNextOrToTheEndTitles) {
 
 TEST(PassTimer, SummaryNamesTheWorstPassAndItsLongestPhase) {
   const std::vector<PassRecord> passes = {
-      {0.001, "Rendering", 0.0005}, {0.004, "Monsterz", 0.003}, {0.002, "Rendering", 0.001}, {0.003, "Mapping", 0.002}};
+      {0.001, 0, "Rendering", 0.0005}, {0.004, 0, "Monsterz", 0.003}, {0.002, 0, "Rendering", 0.001},
+      {0.003, 0, "Mapping", 0.002}};
   const PassTimes t = SummarisePasses(passes);
   EXPECT_EQ(t.Passes, 4);
   EXPECT_DOUBLE_EQ(t.MedianMs, 2.5);
@@ -60,12 +61,12 @@ TEST(PassTimer, SummaryNamesTheWorstPassAndItsLongestPhase) {
   EXPECT_DOUBLE_EQ(t.WorstPhaseMs, 3.0);
   EXPECT_EQ(FormatPassTimes(t),
             "timedemo: passes=4 median_ms=2.500 worst_ms=4.000 worst_pass=2 worst_phase=\"Monsterz\" "
-            "worst_phase_ms=3.000 excluded_ms=0.000");
+            "worst_phase_ms=3.000 excluded_ms=0.000 cpu_median_ms=0.000 cpu_worst_ms=0.000");
   const PassTimes odd = SummarisePasses({passes[0], passes[1], passes[2]});
   EXPECT_DOUBLE_EQ(odd.MedianMs, 2.0);
   EXPECT_EQ(FormatPassTimes(SummarisePasses({})),
             "timedemo: passes=0 median_ms=0.000 worst_ms=0.000 worst_pass=0 worst_phase=\"\" worst_phase_ms=0.000 "
-            "excluded_ms=0.000");
+            "excluded_ms=0.000 cpu_median_ms=0.000 cpu_worst_ms=0.000");
 }
 
 TEST(PassTimer, ExcludedWorkLeavesThePhaseAndThePass) {
@@ -81,6 +82,23 @@ TEST(PassTimer, ExcludedWorkLeavesThePhaseAndThePass) {
   EXPECT_EQ(timer.Passes()[0].LongestPhase, "Monsterz");
   EXPECT_DOUBLE_EQ(timer.Passes()[0].LongestPhaseSeconds, 0.002);
   EXPECT_DOUBLE_EQ(timer.Times().ExcludedMs, 4.0);
+}
+
+TEST(PassTimer, ProcessorTimeIsTakenAtThePassesEdges) {
+  PassTimer timer;
+  const Clock::time_point start{};
+  timer.Mark("Fireballs", start, 1.000);
+  timer.Mark("Rendering", start + Ms(1));
+  timer.Mark("Fireballs", start + Ms(9), 1.002);  // a pass of 9 ms on the clock, 2 ms of it working
+  timer.Mark("Escape", start + Ms(10));
+  timer.Mark("End titles", start + Ms(11), 1.005);
+  ASSERT_EQ(timer.Passes().size(), 2u);
+  EXPECT_NEAR(timer.Passes()[0].CpuSeconds, 0.002, 1e-12);
+  EXPECT_NEAR(timer.Passes()[1].CpuSeconds, 0.003, 1e-12);
+  const PassTimes t = timer.Times();
+  EXPECT_NEAR(t.CpuMedianMs, 2.5, 1e-9);
+  EXPECT_NEAR(t.CpuWorstMs, 3.0, 1e-9);
+  EXPECT_DOUBLE_EQ(t.WorstMs, 9.0);
 }
 
 TEST(PassTimer, CountsEveryPassOfAGame) {

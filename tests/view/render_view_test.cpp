@@ -75,6 +75,17 @@ TEST(RenderView, Column160WalkEndsOnTheWallAhead) {
   EXPECT_EQ(w->BackBuffer, backdrop);
 }
 
+TEST(RenderView, ColumnAnglesAreTheArcTangentOfEveryColumn) {
+  // The angles are worked out once for the screen's columns; on and off the
+  // screen they are the formula's, to the last bit.
+  for (std::int32_t c = -40; c < kScreenWidth + 40; ++c) {
+    const Real expected = std::atan(static_cast<Real>(c) / 160.0L - 1.0L);
+    const Real offset = ColumnOffsetOf(c);
+    EXPECT_EQ(offset, expected) << c;
+    EXPECT_EQ(std::signbit(offset), std::signbit(expected)) << c;
+  }
+}
+
 TEST(RenderView, ColumnAnglesSpanNinetyDegreesOneColumnShortOnTheRight) {
   EXPECT_NEAR(static_cast<double>(ColumnOffsetOf(0)), static_cast<double>(-kPi / 4.0L), 1e-15);
   EXPECT_EQ(ColumnOffsetOf(160), 0.0L);
