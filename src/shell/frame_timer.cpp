@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shell/median.h"
+
 namespace dk {
 
 FrameTimes SummariseFrameTimes(std::int64_t frames, double seconds, std::vector<double> gaps) {
@@ -11,13 +13,7 @@ FrameTimes SummariseFrameTimes(std::int64_t frames, double seconds, std::vector<
   t.Seconds = seconds;
   t.Fps = seconds > 0 ? static_cast<double>(frames) / seconds : 0;
   if (!gaps.empty()) {
-    const std::size_t mid = gaps.size() / 2;
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(mid), gaps.end());
-    double median = gaps[mid];
-    if (gaps.size() % 2 == 0) {
-      median = (median + *std::max_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(mid))) / 2;
-    }
-    t.MedianMs = median * 1000;
+    t.MedianMs = MedianOf(gaps) * 1000;
     t.WorstMs = *std::max_element(gaps.begin(), gaps.end()) * 1000;
   }
   return t;

@@ -4,25 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "shell/median.h"
+
 namespace dk {
 
 namespace {
 constexpr std::string_view kFirstPhase = "Fireballs";
 constexpr std::string_view kEndOfPlay = "End titles";
-}  // namespace
-
-namespace {
-// The median of a list that is not empty: the mean of the two middle values
-// for an even count.
-double MedianOf(std::vector<double> values) {
-  const std::size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid), values.end());
-  double median = values[mid];
-  if (values.size() % 2 == 0) {
-    median = (median + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid))) / 2;
-  }
-  return median;
-}
 
 double CpuSecondsNow() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 }  // namespace
