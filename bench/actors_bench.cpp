@@ -24,6 +24,23 @@ std::vector<std::int32_t> FloorCells(const dk::World& w) {
   return cells;
 }
 
+// Times `frame` once per iteration; every `period` iterations `restart`
+// puts the world back, outside the timing.
+template <typename Frame, typename Restart>
+void TimeFrames(benchmark::State& state, std::int64_t period, Frame frame, Restart restart) {
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    if (++n % period == 0) {
+      state.PauseTiming();
+      restart();
+      state.ResumeTiming();
+    }
+    frame();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // One search per iteration, each from another floor cell.
 void BM_UpdateFlowField(benchmark::State& state) {
   auto w = dk::bench::ShippedWorld(state);
@@ -52,18 +69,8 @@ void BM_SteerMonsters(benchmark::State& state) {
   dk::SpawnMonsters(*w);
   dk::UpdateFlowField(*w);
   const auto start = w->Monsters;
-  std::int64_t frame = 0;
-  for (auto _ : state) {
-    if (++frame % 256 == 0) {
-      state.PauseTiming();
-      w->Monsters = start;
-      state.ResumeTiming();
-    }
-    dk::SteerMonsters(*w);
-    benchmark::DoNotOptimize(w->Monsters[1].X);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations());
+  TimeFrames(
+      state, 256, [&w] { dk::SteerMonsters(*w); }, [&w, &start] { w->Monsters = start; });
 }
 
 // All 128 fireball slots in flight along the long corridors, tested against
@@ -83,19 +90,12 @@ void BM_UpdateFireballs(benchmark::State& state) {
   }
   const auto start = w->Fireballs;
   const auto monsters = w->Monsters;
-  std::int64_t frame = 0;
-  for (auto _ : state) {
-    if (++frame % 32 == 0) {
-      state.PauseTiming();
-      w->Fireballs = start;
-      w->Monsters = monsters;
-      state.ResumeTiming();
-    }
-    dk::UpdateFireballs(*w);
-    benchmark::DoNotOptimize(w->Fireballs[1].X);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations());
+  TimeFrames(
+      state, 32, [&w] { dk::UpdateFireballs(*w); },
+      [&w, &start, &monsters] {
+        w->Fireballs = start;
+        w->Monsters = monsters;
+      });
 }
 
 }  // namespace

@@ -19,22 +19,29 @@ namespace {
 
 using dk::bench::Heading;
 
+// Times RenderView alone: the sprite list and the backdrop are made afresh
+// before each call, outside the timing. With `turn` the view turns a
+// sixteenth of a turn each time.
+void TimeRenderView(benchmark::State& state, dk::World& w, bool with_sprites, bool turn) {
+  std::int64_t frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (turn) w.PlayerAngle = Heading(frame++);
+    if (with_sprites) dk::BuildSpriteList(w);  // the sort reorders the list in place
+    dk::DrawBackdrop(w);
+    state.ResumeTiming();
+    dk::RenderView(w);
+    benchmark::DoNotOptimize(w.BackBuffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void RenderAround(benchmark::State& state, bool with_sprites) {
   auto w = dk::bench::ShippedWorld(state);
   if (!w) return;
   if (with_sprites) dk::bench::FillTables(*w);
-  std::int64_t turn = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    w->PlayerAngle = Heading(turn++);
-    if (with_sprites) dk::BuildSpriteList(*w);
-    dk::DrawBackdrop(*w);
-    state.ResumeTiming();
-    dk::RenderView(*w);
-    benchmark::DoNotOptimize(w->BackBuffer.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations());
+  TimeRenderView(state, *w, with_sprites, true);
 }
 
 void BM_RenderView(benchmark::State& state) { RenderAround(state, false); }
@@ -44,17 +51,7 @@ void BM_RenderViewFullSpriteList(benchmark::State& state) { RenderAround(state, 
 void BM_RenderViewCrowded(benchmark::State& state) {
   auto w = dk::bench::CrowdedHall(state);
   if (!w) return;
-  dk::BuildSpriteList(*w);
-  for (auto _ : state) {
-    state.PauseTiming();
-    dk::BuildSpriteList(*w);  // the sort reorders the list in place
-    dk::DrawBackdrop(*w);
-    state.ResumeTiming();
-    dk::RenderView(*w);
-    benchmark::DoNotOptimize(w->BackBuffer.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations());
+  TimeRenderView(state, *w, true, false);
 }
 
 // The work any exact picture of a scene needs, and nothing else: the 64,000
