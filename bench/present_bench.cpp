@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gfx/display.h"
@@ -13,22 +14,39 @@
 
 namespace {
 
+// The window, opened once for the whole program: the benchmark runs its
+// function several times, and SDL's video is not started twice.
+dk::Platform* Window(std::string& why) {
+  static std::string failure;
+  static std::unique_ptr<dk::Platform> sdl = [] {
+    std::unique_ptr<dk::Platform> p;
+    try {
+      dk::SdlOptions options;
+      options.Scale = 3;
+      options.WindowTitle = "droskelm present_bench";
+      p = dk::MakeSdlPlatform(options);
+      dk::SetGraphicsMode(*p);
+      dk::SetPalette(*p);
+    } catch (const std::exception& e) {
+      failure = e.what();
+      p.reset();
+    }
+    return p;
+  }();
+  why = failure;
+  return sdl.get();
+}
+
 void BM_PresentPicture(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("SDL_VIDEODRIVER") == nullptr) {
     state.SkipWithError("no display (try xvfb-run)");
     return;
   }
-  std::unique_ptr<dk::Platform> sdl;
-  try {
-    dk::SdlOptions options;
-    options.Scale = 3;
-    options.WindowTitle = "droskelm present_bench";
-    sdl = dk::MakeSdlPlatform(options);
-    dk::SetGraphicsMode(*sdl);
-    dk::SetPalette(*sdl);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
+  std::string why;
+  dk::Platform* sdl = Window(why);
+  if (sdl == nullptr) {
+    state.SkipWithError(why.c_str());
     return;
   }
   // Two different pictures, so that nothing can skip an unchanged one.
@@ -40,7 +58,6 @@ void BM_PresentPicture(benchmark::State& state) {
     next ^= 1;
   }
   state.SetItemsProcessed(state.iterations());
-  dk::SetTextMode(*sdl);
 }
 
 }  // namespace
