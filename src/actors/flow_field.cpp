@@ -13,9 +13,9 @@ constexpr std::int32_t kBuckets = 4;
 bool Wall(const World& world, std::int32_t x, std::int32_t y) { return world.MapGrid[CellIndex(x, y)] != 0; }
 
 // PathClear from the centre of cell (cx, cy) to the centre of its neighbour
-// (cx + dx, cy + dy), both inside the grid. PathClear tests the points 3/4,
-// 1/2, 1/4 and 0 of the way back from the neighbour's centre, and every one
-// of them is exact in binary. Three lie in the start or the end cell, a
+// (cx + dx, cy + dy), both inside the grid. PathClear tests the points a
+// quarter, a half and three quarters of the way back from the neighbour's
+// centre, and that centre itself; every one of them is exact in binary. Three lie in the start or the end cell, a
 // quarter or a half away from each of its sides, so only that cell itself
 // can block them (no fraction is below 0.2 or above 0.8). The half-way
 // point lies on the cell lines the step crosses: in the cell (mx, my) with
