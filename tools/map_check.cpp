@@ -220,8 +220,16 @@ std::string TextureSummary(const MapReport& report) {
   std::string unused;
   for (int v = 1; v <= kTextureSlots; ++v) {
     const int n = report.CellsOfValue[static_cast<std::size_t>(v)];
-    if (n > 0) s += " " + std::to_string(v) + ":" + std::to_string(n);
-    if (n == 0 && v <= 9) unused += " " + std::to_string(v);
+    if (n > 0) {
+      s += ' ';
+      s += std::to_string(v);
+      s += ':';
+      s += std::to_string(n);
+    }
+    if (n == 0 && v <= 9) {
+      unused += ' ';
+      unused += std::to_string(v);
+    }
   }
   int plain = 0;
   for (int v = kTextureSlots + 1; v < 256; ++v) plain += report.CellsOfValue[static_cast<std::size_t>(v)];

@@ -156,7 +156,8 @@ class WindowTest : public ::testing::Test {
     }
     ::close(fds[0]);
     ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << Slurp(scratch_ / "xvfb.err");
-    display_ = ":" + number.substr(0, number.find('\n'));
+    display_ = ':';
+    display_ += number.substr(0, number.find('\n'));
   }
 
   void TearDown() override {

@@ -46,7 +46,10 @@ inline std::string Quote(const std::string& s) {
 // in files under `scratch`.
 inline Outcome RunDroskelm(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& scratch) {
   std::string command = "cd " + Quote(cwd.string()) + " && " + Quote(DROSKELM_BINARY);
-  for (const auto& a : args) command += " " + Quote(a);
+  for (const auto& a : args) {
+    command += ' ';
+    command += Quote(a);
+  }
   command += " >" + Quote((scratch / "stdout.txt").string()) + " 2>" + Quote((scratch / "stderr.txt").string());
   const int status = std::system(command.c_str());
   Outcome o;

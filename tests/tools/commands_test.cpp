@@ -120,7 +120,7 @@ TEST(TexConv, RejectsPicturesTheGameWouldMisread) {
   };
   const Case cases[] = {{128, 128, "at most 64 x 64"}, {64, 32, "must be square"}, {24, 24, "side must be"}};
   for (const Case& c : cases) {
-    const fs::path png = dir / ("p" + std::to_string(c.Width) + "x" + std::to_string(c.Height) + ".png");
+    const fs::path png = dir / ('p' + std::to_string(c.Width) + 'x' + std::to_string(c.Height) + ".png");
     WriteRgbaPng(png, Stripes(c.Width, c.Height));
     const Outcome o = Tool(RunTexConv, {png.string(), (dir / "out.dat").string()});
     ExpectOneLineError(o, png.string());

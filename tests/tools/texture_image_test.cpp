@@ -15,8 +15,12 @@ RgbaImage Picture(int width, int height, Rgb colour, std::uint8_t alpha = 255) {
   RgbaImage image;
   image.Width = width;
   image.Height = height;
-  for (int i = 0; i < width * height; ++i) {
-    image.Pixels.insert(image.Pixels.end(), {colour.R, colour.G, colour.B, alpha});
+  image.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  for (std::size_t i = 0; i < image.Pixels.size(); i += 4) {
+    image.Pixels[i] = colour.R;
+    image.Pixels[i + 1] = colour.G;
+    image.Pixels[i + 2] = colour.B;
+    image.Pixels[i + 3] = alpha;
   }
   return image;
 }

@@ -185,7 +185,11 @@ std::string Hex(std::uint64_t v) {
 std::string DescribeCall(DemoCall call, std::int64_t a, std::int64_t b, std::uint64_t v) {
   std::string s = DemoCallName(call);
   switch (call) {
-    case DemoCall::DelayMs: s += "(" + std::to_string(a) + ")"; break;
+    case DemoCall::DelayMs:
+      s += '(';
+      s += std::to_string(a);
+      s += ')';
+      break;
     case DemoCall::SetVideoMode: {
       char buf[16];
       std::snprintf(buf, sizeof buf, "(0x%02llx)", static_cast<unsigned long long>(a) & 0xFFFFFFFFull);
@@ -194,7 +198,13 @@ std::string DescribeCall(DemoCall call, std::int64_t a, std::int64_t b, std::uin
     }
     case DemoCall::SetMousePosition:
     case DemoCall::SetMouseHorizontalRange:
-    case DemoCall::SetMouseVerticalRange: s += "(" + std::to_string(a) + ", " + std::to_string(b) + ")"; break;
+    case DemoCall::SetMouseVerticalRange:
+      s += '(';
+      s += std::to_string(a);
+      s += ", ";
+      s += std::to_string(b);
+      s += ')';
+      break;
     case DemoCall::SetDacColours: s += "(palette " + Hex(v).substr(8) + ")"; break;
     default: break;
   }
