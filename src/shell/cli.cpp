@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include "base/files.h"
 #include "world/data_files.h"
+#include "world/text_reader.h"
 
 namespace dk {
 
@@ -35,6 +37,30 @@ int ParseFps(const std::string& text) {
                                             std::to_string(kMaxPassesPerSecond));
   }
   return value;
+}
+
+// An on/off option or setting takes these four words only, so that a slip
+// ("fullscreen = 2", "yes", "7x") is refused instead of read as "on".
+const CLI::Validator kOnOff(
+    [](const std::string& value) -> std::string {
+      if (value == "true" || value == "false" || value == "1" || value == "0") return {};
+      return QuoteForMessage(value) + " is not true, false, 1 or 0";
+    },
+    "");
+
+// A real in [lo, hi]. Unlike CLI::Range it refuses NaN, which fails every
+// comparison and would pass unseen (a NaN sensitivity stops all turning).
+CLI::Validator RealBetween(double lo, double hi, const std::string& description) {
+  return CLI::Validator(
+      [lo, hi](const std::string& value) -> std::string {
+        double v = 0;
+        if (!CLI::detail::lexical_cast(value, v)) return {};  // the conversion says what is wrong
+        if (v >= lo && v <= hi) return {};
+        std::ostringstream range;
+        range << lo << " to " << hi;
+        return QuoteForMessage(value) + " is not a number from " + range.str();
+      },
+      description);
 }
 
 void Describe(CLI::App& app, RunOptions* o) {
@@ -70,7 +96,9 @@ void Describe(CLI::App& app, RunOptions* o) {
       ->group("Game");
 
   o->Sdl.WindowTitle = std::string("droskelm ") + DROSKELM_VERSION;
-  app.add_flag("--fullscreen", o->Sdl.Fullscreen, "Start in desktop fullscreen (Alt+Enter toggles)")->group("Window");
+  app.add_flag("--fullscreen", o->Sdl.Fullscreen, "Start in desktop fullscreen (Alt+Enter toggles)")
+      ->check(kOnOff)
+      ->group("Window");
   app.add_flag_callback("--window", [o] { o->Sdl.Fullscreen = false; }, "Start in a window (the default)")
       ->group("Window");
   app.add_option("--scale", o->Sdl.Scale, "Window size as a multiple of 320 x 240 (default 3: 960 x 720)")
@@ -78,13 +106,15 @@ void Describe(CLI::App& app, RunOptions* o) {
       ->check(CLI::Range(1, 16))
       ->group("Window");
   app.add_flag("--integer-scale", o->Sdl.IntegerScale, "Scale the picture by whole multiples of 320 x 240 only")
+      ->check(kOnOff)
       ->group("Window");
   app.add_option("--mouse-sensitivity", o->Sdl.MouseSensitivity,
                  "Turning speed: mouse units per pixel of motion (default 1)")
       ->type_name("X")
-      ->check(CLI::Range(0.01, 100.0))
+      ->check(RealBetween(0.01, 100.0, "FLOAT in [0.01 - 100]"))
       ->group("Window");
   app.add_flag("--raw-screenshots", o->Sdl.RawScreenshots, "F12 saves 320 x 200 instead of 1600 x 1200")
+      ->check(kOnOff)
       ->group("Window");
   app.add_option_function<std::string>(
          "--fps", [o](const std::string& text) { o->Fps = ParseFps(text); },
@@ -138,8 +168,24 @@ void Describe(CLI::App& app, RunOptions* o) {
   }
 }
 
+// No setting's value comes near this length (a number or true/false).
+constexpr std::size_t kMaxSettingValue = 64;
+// Of a longer name or value, messages show this much.
+constexpr std::size_t kMaxShown = 40;
+
+// Text from the file, quoted for a message and cut when long.
+std::string Shown(const std::string& text) {
+  if (text.size() <= kMaxShown) return QuoteForMessage(text);
+  return QuoteForMessage(text.substr(0, kMaxShown)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+bool IsPlainText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+}
+
 // Checks the settings file's lines before they are taken, so that an unknown
-// or misplaced name is reported as such.
+// or misplaced name is reported as such, and that what the parser says of a
+// value can only repeat a short line of plain text.
 void CheckSettings(const std::string& text) {
   std::istringstream in(text);
   for (const CLI::ConfigItem& item : CLI::ConfigTOML().from_config(in)) {
@@ -149,7 +195,19 @@ void CheckSettings(const std::string& text) {
     if (kSettings.count("--" + item.name) == 0) {
       std::string known;
       for (const std::string& name : kSettings) known += (known.empty() ? "" : ", ") + name.substr(2);
-      throw CLI::ConfigError("unknown setting \"" + item.name + "\" (the settings are " + known + ")");
+      throw CLI::ConfigError("unknown setting " + Shown(item.name) + " (the settings are " + known + ")");
+    }
+    if (item.inputs.empty() || (item.inputs.size() == 1 && item.inputs[0].empty())) {
+      throw CLI::ConfigError("setting \"" + item.name + "\" has no value");
+    }
+    for (const std::string& value : item.inputs) {
+      if (value.size() > kMaxSettingValue) {
+        throw CLI::ConfigError("setting \"" + item.name + "\": the value " + Shown(value) + " is far too long");
+      }
+      if (!IsPlainText(value)) {
+        throw CLI::ConfigError("setting \"" + item.name + "\": the value " + Shown(value) +
+                               " holds bytes that are not plain text");
+      }
     }
   }
 }
@@ -205,7 +263,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
   }
   if (settings) {
     try {
-      const std::string text = ReadRegularFile(*settings, "settings file");
+      std::string text = ReadRegularFile(*settings, "settings file");
+      // An editor's UTF-8 byte-order mark is not part of the first name.
+      if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
       CheckSettings(text);
       std::istringstream in(text);
       app.parse_from_stream(in);

@@ -172,7 +172,7 @@ TEST_F(SettingsTest, RunsWithoutAWindowSkipTheOwnFileButReadAFileTheyAreGiven) {
 
 TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* says;
   };
   const Case cases[] = {
@@ -186,16 +186,76 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
       {"fps = fast\n", "--fps"},
       {"flash = dim\n", "--flash: \"dim\" is neither full nor reduced"},
       {"[window]\nscale = 4\n", "sections are not used"},
+      // A NaN fails every comparison, so a plain range check lets it through.
+      {"mouse-sensitivity = nan\n", "--mouse-sensitivity: \"nan\" is not a number from 0.01 to 100"},
+      {"mouse-sensitivity = -nan\n", "\"-nan\" is not a number from 0.01 to 100"},
+      {"mouse-sensitivity = inf\n", "\"inf\" is not a number from 0.01 to 100"},
+      // On/off settings take true, false, 1 and 0, nothing else.
+      {"fullscreen = 2\n", "--fullscreen: \"2\" is not true, false, 1 or 0"},
+      {"fullscreen = 7x\n", "--fullscreen: \"7x\" is not true, false, 1 or 0"},
+      {"fullscreen = yes\n", "--fullscreen: \"yes\" is not true, false, 1 or 0"},
+      {"fullscreen = TRUE\n", "--fullscreen: \"TRUE\" is not true, false, 1 or 0"},
+      {"integer-scale = -1\n", "--integer-scale: \"-1\" is not true, false, 1 or 0"},
+      {"raw-screenshots = on\n", "--raw-screenshots: \"on\" is not true, false, 1 or 0"},
+      {"fullscreen =\n", "setting \"fullscreen\" has no value"},
+      // What the file holds is quoted, and cut when long.
+      {"sc\x1b[31male = 4\n", "unknown setting \"sc\\x1b[31male\""},
+      {std::string("scale = 4\0zzz\n", 16), "the value \"4\\x00zzz\" holds bytes that are not plain text"},
+      {"scale = 4\x1b[2J\n", "the value \"4\\x1b[2J\" holds bytes that are not plain text"},
+      {"scale = " + std::string(1 << 20, '9') + "\n",
+       "the value \"9999999999999999999999999999999999999999\"... (1048576 bytes) is far too long"},
+      {std::string(100000, 'k') + " = 1\n", "unknown setting \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"... (100000 bytes)"},
   };
   for (const Case& c : cases) {
     Write(Own(), c.text);
     RunOptions o;
     std::string err;
-    EXPECT_EQ(Parse({}, &o, &err), ParseOutcome::ExitError) << c.text;
+    EXPECT_EQ(Parse({}, &o, &err), ParseOutcome::ExitError) << c.says;
     EXPECT_EQ(err.rfind("droskelm: " + Own().string() + ": ", 0), 0u) << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_LT(err.size(), 300u) << c.says;
+    EXPECT_TRUE(std::all_of(err.begin(), err.end(), [](char ch) { return ch == '\n' || (ch >= 32 && ch < 127); }))
+        << c.says;
   }
+}
+
+TEST_F(SettingsTest, OnOffSettingsTakeTrueFalseOneAndZero) {
+  const std::pair<const char*, bool> cases[] = {{"true", true}, {"1", true}, {"false", false}, {"0", false}};
+  for (const auto& [word, on] : cases) {
+    Write(Own(), std::string("fullscreen = ") + word + "\nraw-screenshots = " + word + "\n");
+    RunOptions o;
+    ASSERT_EQ(Parse({}, &o), ParseOutcome::Run) << word;
+    EXPECT_EQ(o.Sdl.Fullscreen, on) << word;
+    EXPECT_EQ(o.Sdl.RawScreenshots, on) << word;
+  }
+}
+
+TEST_F(SettingsTest, AByteOrderMarkBeforeTheFirstNameIsSkipped) {
+  Write(Own(), "\xEF\xBB\xBFscale = 4\n");
+  RunOptions o;
+  std::string err;
+  ASSERT_EQ(Parse({}, &o, &err), ParseOutcome::Run) << err;
+  EXPECT_EQ(o.Sdl.Scale, 4);
+}
+
+TEST_F(SettingsTest, TheCommandLineRefusesTheSameValues) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--mouse-sensitivity=nan", "droskelm: --mouse-sensitivity: \"nan\" is not a number from 0.01 to 100 (see --help)\n"},
+      {"--fullscreen=yes", "droskelm: --fullscreen: \"yes\" is not true, false, 1 or 0 (see --help)\n"},
+      {"--integer-scale=-1", "droskelm: --integer-scale: \"-1\" is not true, false, 1 or 0 (see --help)\n"},
+      {"--raw-screenshots=7x", "droskelm: --raw-screenshots: \"7x\" is not true, false, 1 or 0 (see --help)\n"},
+  };
+  for (const auto& [arg, says] : cases) {
+    RunOptions o;
+    std::string err;
+    EXPECT_EQ(Parse({arg}, &o, &err), ParseOutcome::ExitError) << arg;
+    EXPECT_EQ(err, says);
+  }
+  RunOptions o;
+  ASSERT_EQ(Parse({"--fullscreen=false", "--integer-scale"}, &o), ParseOutcome::Run);
+  EXPECT_FALSE(o.Sdl.Fullscreen);
+  EXPECT_TRUE(o.Sdl.IntegerScale);
 }
 
 TEST_F(SettingsTest, AGivenFileMustBeThere) {
