@@ -10,6 +10,10 @@
 // the frame output sees exactly the calls the game makes, and the pictures
 // the screen gets. The frame pace lives in the window or headless platform,
 // below the demo recorder and player: a demo holds the same calls at any pace.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -183,9 +187,31 @@ int Run(const dk::RunOptions& options) {
   return Play(options);
 }
 
+// Standard input, output or error closed by whoever started the game would
+// hand their numbers to the first files it opens: the timedemo line would
+// land in the trace, a message in the demo. Each closed one is opened on
+// /dev/null instead (open takes the lowest free number). False when that
+// fails.
+bool OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd) {
+      if (opened >= 0) ::close(opened);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!OpenClosedStandardDescriptors()) {
+    // Said where standard error still leads somewhere.
+    std::cerr << "droskelm: cannot open /dev/null in place of a closed standard input, output or error\n";
+    return 1;
+  }
   dk::RunOptions options;
   switch (dk::ParseCommandLine(argc, argv, &options)) {
     case dk::ParseOutcome::ExitOk: return 0;

@@ -43,14 +43,18 @@ inline std::string Quote(const std::string& s) {
 }
 
 // Runs the game binary with `args` in the folder `cwd`; its output is kept
-// in files under `scratch`.
-inline Outcome RunDroskelm(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& scratch) {
+// in files under `scratch`. `redirects` (shell words such as ">&-") follow
+// those of the output files.
+inline Outcome RunDroskelm(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& scratch,
+                           const std::string& redirects = "") {
   std::string command = "cd " + Quote(cwd.string()) + " && " + Quote(DROSKELM_BINARY);
   for (const auto& a : args) {
     command += ' ';
     command += Quote(a);
   }
   command += " >" + Quote((scratch / "stdout.txt").string()) + " 2>" + Quote((scratch / "stderr.txt").string());
+  command += ' ';
+  command += redirects;
   const int status = std::system(command.c_str());
   Outcome o;
   o.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
