@@ -153,15 +153,58 @@ TEST(DemoFile, BrokenCallStreamsAreRefused) {
       {"end of run in no call", std::string("\x0f\x00", 2), "names no call"},
       {"end of run in call 13", std::string("\x0f\x0d", 2), "names no call"},
       {"ticks past 32 bits", std::string("\x01\x80\x80\x80\x80\x10", 6), "ticks leave 32 bits"},
-      // Each pair of polls repeated 2^32 - 1 times: past 2^36 calls after nine.
-      {"too many calls", Times(std::string("\x03\x10\xff\xff\xff\xff\x0f\x04\x10\xff\xff\xff\xff\x0f", 14), 9),
+      // Each of a pair of polls repeated 2^22 - 1 times, the longest wait
+      // allowed: past 2^36 calls after 8193 pairs.
+      {"too many calls", Times(std::string("\x03\x10\xff\xff\xff\x01\x04\x10\xff\xff\xff\x01", 12), 8193),
        "too many calls"},
-      {"ticks past 32 bits by repeats", std::string("\x01\x02\x10\xff\xff\xff\xff\x0f", 8), "ticks leave 32 bits"},
+      {"ticks past 32 bits by repeats", std::string("\x01\x80\x80\x80\x80\x08\x10\x02", 8), "ticks leave 32 bits"},
   };
   for (const Case& c : cases) {
     const std::string message = ParseError(FileWithStream(c.stream));
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
     EXPECT_NE(message.find("corrupted: call stream"), std::string::npos) << c.name << ": " << message;
+  }
+}
+
+// Answers that no platform gives, and waits longer than any game makes, are
+// refused with the frame and the call where they are.
+TEST(DemoFile, AnswersOutsideWhatTheGameSetAreRefused) {
+  // Zigzag numbers: 0 is 0, -1 is 1, 1 is 2, 1000 is d0 0f, 639 is fe 09,
+  // 640 is 80 0a, INT32_MIN is ff ff ff ff 0f, 8 is 10.
+  const std::string range_0_1000("\x09\x00\xd0\x0f", 4);
+  struct Case {
+    const char* name;
+    std::string stream;
+    const char* expected;  // "" when the stream is good
+  };
+  const Case cases[] = {
+      {"mouse at INT32_MIN", range_0_1000 + std::string("\x07\xff\xff\xff\xff\x0f", 6),
+       "corrupted: at frame 0 (call 2): the mouse position -2147483648 is outside the range 0..1000 the game set"},
+      {"mouse beyond the range", range_0_1000 + "\x0d\x07\xd2\x0f",
+       "at frame 1 (call 3): the mouse position 1001 is outside the range 0..1000"},
+      {"mouse at the range's ends", range_0_1000 + std::string("\x07\x00\x07\xd0\x0f", 5), ""},
+      {"mouse within the start-up range", std::string("\x07\xfe\x09", 3), ""},
+      {"mouse beyond the start-up range", std::string("\x07\x80\x0a", 3),
+       "at frame 0 (call 1): the mouse position 640 is outside the range 0..639"},
+      {"buttons 8", std::string("\x0d\x0d\x06\x10", 4), "at frame 2 (call 3): the mouse buttons 8 are not a mask"},
+      {"buttons -1", std::string("\x06\x01", 2), "the mouse buttons -1 are not a mask of three buttons"},
+      {"buttons 7", std::string("\x06\x0e", 2), ""},
+      {"ticks going back", std::string("\x01\x04\x01\x01", 4), "at frame 0 (call 2): the tick count goes back by 1"},
+      {"ticks standing", std::string("\x01\x00\x10\x05", 4), ""},
+      // A wait: the longest allowed, one poll more, and the same written as two runs.
+      {"2^22 polls", std::string("\x03\x10\xff\xff\xff\x01", 6), ""},
+      {"2^22 + 1 polls", std::string("\x01\x00\x03\x10\x80\x80\x80\x02", 8),
+       "at frame 0 (call 2): more than 4194304 equal KeyAvailable calls in a row"},
+      {"2^22 + 2 polls in two runs", std::string("\x03\x10\x80\x80\x80\x01\x03\x10\x80\x80\x80\x01", 12),
+       "at frame 0 (call 1): more than 4194304 equal KeyAvailable calls in a row"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = ParseError(FileWithStream(c.stream));
+    if (*c.expected == '\0') {
+      EXPECT_EQ(message, "(no error)") << c.name;
+    } else {
+      EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+    }
   }
 }
 

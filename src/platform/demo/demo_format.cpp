@@ -27,6 +27,10 @@ constexpr std::uint64_t kMaxDeflateRatio = 1040;
 // Calls in one demo at most: days of play, and a replay of a crafted file
 // still ends in minutes.
 constexpr std::int64_t kMaxCount = std::int64_t{1} << 36;
+// Equal calls in a row at most. The title screen of a real run polls far
+// fewer times (the window naps between polls, the harness gives up after
+// two million); a crafted wait of billions would hold the replay for hours.
+constexpr std::int64_t kMaxEqualRun = std::int64_t{1} << 22;
 
 // A tick step, and the ticks of a whole stream, stay within 32 bits.
 constexpr std::int64_t kTickSpan = (std::int64_t{1} << 32) - 1;
@@ -243,10 +247,60 @@ void CountDemoStream(std::string_view s, std::int64_t* frames_out, std::int64_t*
   std::int64_t frames = 0, calls = 0, tick = 0;
   RawEntry base;  // the entry a repeat count applies to
   bool can_repeat = false, after_picture = false;
+  // The mouse driver's range: its start-up one until the game sets another.
+  std::int64_t mouse_min = 0, mouse_max = 639;
+  // The latest run of equal calls, however it is written down.
+  RawEntry same;
+  std::int64_t same_count = 0, same_frame = 0, same_call = 0;
+  auto refuse = [](std::int64_t frame, std::int64_t call, const std::string& what) {
+    throw DemoError("corrupted: at frame " + std::to_string(frame) + " (call " + std::to_string(call) + "): " + what);
+  };
   std::size_t pos = 0;
   while (pos < s.size()) {
     const std::size_t start = pos;
     const RawEntry e = ReadEntry(s, pos);
+    if (IsCallOp(e.Op)) {
+      if (same_count > 0 && e.Op == same.Op && e.A == same.A && e.B == same.B && e.V == same.V) {
+        ++same_count;
+      } else {
+        same = e;
+        same_count = 1;
+        same_frame = frames;
+        same_call = calls + 1;
+      }
+    } else if (e.Op == kOpRun && can_repeat) {
+      same_count += static_cast<std::int64_t>(e.V);
+    } else {
+      same_count = 0;
+    }
+    if (same_count > kMaxEqualRun) {
+      refuse(same_frame, same_call,
+             "more than " + std::to_string(kMaxEqualRun) + " equal " + DemoCallName(CallOfOp(same.Op)) +
+                 " calls in a row, far more than any game makes");
+    }
+    // An answer that no platform gives, which the game would take as it is.
+    switch (e.Op) {
+      case kOpTick:
+        if (e.A < 0) refuse(frames, calls + 1, "the tick count goes back by " + std::to_string(-e.A));
+        break;
+      case kOpButtons:
+        if (e.A < 0 || e.A > 7) {
+          refuse(frames, calls + 1, "the mouse buttons " + std::to_string(e.A) + " are not a mask of three buttons");
+        }
+        break;
+      case kOpMouseX:
+        if (e.A < mouse_min || e.A > mouse_max) {
+          refuse(frames, calls + 1,
+                 "the mouse position " + std::to_string(e.A) + " is outside the range " + std::to_string(mouse_min) +
+                     ".." + std::to_string(mouse_max) + " the game set");
+        }
+        break;
+      case kOpHRange:
+        mouse_min = std::min(e.A, e.B);
+        mouse_max = std::max(e.A, e.B);
+        break;
+      default: break;
+    }
     if (e.Op == kOpRun) {
       if (!can_repeat) StreamFault(start, "a repeat count follows nothing repeatable");
       const auto n = static_cast<std::int64_t>(e.V);
