@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +12,40 @@ namespace dk {
 
 namespace fs = std::filesystem;
 
-std::string ReadRegularFile(const fs::path& path, const std::string& noun) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) throw LoadError(path.string() + ": " + noun + " not found");
-  if (fs::is_directory(path, ec)) throw LoadError(path.string() + ": is a folder, not a " + noun);
+namespace {
+
+// Why the path leads to nothing that can be looked at: only a name that is
+// not there is "not found".
+std::string Unreachable(const fs::path& path, const std::string& noun, int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return path.string() + ": " + noun + " not found";
+    case ELOOP: return path.string() + ": symbolic links that lead round in a loop, no " + noun;
+    case EACCES:
+      return path.string() + ": cannot get to the " + noun + ", a folder on the way is closed (" + std::strerror(err) +
+             ")";
+    case ENAMETOOLONG: return path.string().substr(0, 60) + "...: the path is longer than the system allows";
+    default: return path.string() + ": cannot get to it (" + std::strerror(err) + ")";
+  }
+}
+
+std::string Megabytes(std::uintmax_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+}  // namespace
+
+std::string ReadRegularFile(const fs::path& path, const std::string& noun, std::uintmax_t max_bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw LoadError(Unreachable(path, noun, errno));
+  if (S_ISDIR(st.st_mode)) throw LoadError(path.string() + ": is a folder, not a " + noun);
   // A pipe would wait for a writer for ever and a device may never end.
-  if (!fs::is_regular_file(path, ec)) throw LoadError(path.string() + ": not a regular file");
+  if (!S_ISREG(st.st_mode)) throw LoadError(path.string() + ": not a regular file");
+  // Refused before a byte is read: a huge (or sparse) file would take
+  // gigabytes of memory and many seconds for nothing.
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > max_bytes) {
+    throw LoadError(path.string() + ": far too large for a " + noun + " (" + std::to_string(size) +
+                    " bytes, more than " + Megabytes(max_bytes) + ")");
+  }
   // Plain C reads: a stream would report a read error as a short (even empty) file.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) {
@@ -28,6 +58,10 @@ std::string ReadRegularFile(const fs::path& path, const std::string& noun) {
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
     bytes.append(chunk, got);
     if (got < sizeof chunk) break;
+    // A file that grows while it is read.
+    if (bytes.size() > max_bytes) {
+      throw LoadError(path.string() + ": far too large for a " + noun + " (more than " + Megabytes(max_bytes) + ")");
+    }
   }
   if (std::ferror(file.get())) {
     const int err = errno;
@@ -36,7 +70,7 @@ std::string ReadRegularFile(const fs::path& path, const std::string& noun) {
   return bytes;
 }
 
-std::string ReadWholeFile(const fs::path& path) { return ReadRegularFile(path, "file"); }
+std::string ReadWholeFile(const fs::path& path) { return ReadRegularFile(path, "file", kMaxDataFileBytes); }
 
 bool HasLfOnlyLineEnds(const std::string& bytes) {
   return bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;

@@ -5,6 +5,7 @@
 // LoadError the same way (one line on standard error, exit code 1).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -21,11 +22,16 @@ class LoadError : public std::runtime_error {
 };
 
 // The bytes of a whole regular file. Throws LoadError "<path>: <problem>"
-// when it is missing, a folder, a pipe or device, or cannot be read; `noun`
-// says what the file is for in the messages ("script not found").
-std::string ReadRegularFile(const std::filesystem::path& path, const std::string& noun);
+// when it is missing (or out of reach: a loop of symbolic links, a closed
+// folder, a path too long), a folder, a pipe or device, larger than
+// `max_bytes`, or cannot be read; `noun` says what the file is for in the
+// messages ("script not found").
+std::string ReadRegularFile(const std::filesystem::path& path, const std::string& noun, std::uintmax_t max_bytes);
 
-// ReadRegularFile with the noun "file".
+// No map, texture or picture the game or its tools read comes near this.
+inline constexpr std::uintmax_t kMaxDataFileBytes = std::uintmax_t{16} << 20;
+
+// ReadRegularFile with the noun "file", at most kMaxDataFileBytes.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // True when the bytes contain line feeds but no carriage return at all: a

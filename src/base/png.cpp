@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/files.h"
+#include "base/output_file.h"
 
 namespace dk {
 
@@ -33,6 +34,22 @@ class PngImage {
   throw LoadError(name + ": " + what);
 }
 
+// The picture encoded in memory, then written as an output file: under a
+// temporary name, every write checked, renamed into place when whole.
+void WritePng(PngImage& image, const std::filesystem::path& path, const void* pixels, png_int_32 stride,
+              const void* colormap) {
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(image.get(), nullptr, &size, 0, pixels, stride, colormap)) {
+    Fail(path.string(), "cannot make the PNG (" + image.Message() + ")");
+  }
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(image.get(), bytes.data(), &size, 0, pixels, stride, colormap)) {
+    Fail(path.string(), "cannot make the PNG (" + image.Message() + ")");
+  }
+  bytes.resize(size);
+  WriteOutputFile(path, bytes, "picture");
+}
+
 }  // namespace
 
 void WriteIndexedPng(const std::filesystem::path& path, const std::uint8_t* pixels, int width, int height,
@@ -47,9 +64,7 @@ void WriteIndexedPng(const std::filesystem::path& path, const std::uint8_t* pixe
   image->height = static_cast<png_uint_32>(height);
   image->format = PNG_FORMAT_RGB_COLORMAP;
   image->colormap_entries = 256;
-  if (!png_image_write_to_file(image.get(), path.string().c_str(), 0, pixels, width, colormap)) {
-    Fail(path.string(), "cannot write PNG (" + image.Message() + ")");
-  }
+  WritePng(image, path, pixels, width, colormap);
 }
 
 void WriteRgbaPng(const std::filesystem::path& path, const RgbaImage& rgba) {
@@ -57,10 +72,7 @@ void WriteRgbaPng(const std::filesystem::path& path, const RgbaImage& rgba) {
   image->width = static_cast<png_uint_32>(rgba.Width);
   image->height = static_cast<png_uint_32>(rgba.Height);
   image->format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(image.get(), path.string().c_str(), 0, rgba.Pixels.data(), rgba.Width * 4,
-                               nullptr)) {
-    Fail(path.string(), "cannot write PNG (" + image.Message() + ")");
-  }
+  WritePng(image, path, rgba.Pixels.data(), rgba.Width * 4, nullptr);
 }
 
 namespace {

@@ -12,8 +12,9 @@ namespace dk {
 
 // Writes width x height palette indices as an 8-bit indexed PNG whose
 // palette is `palette` (red, green, blue of each entry in 6-bit components,
-// as the platform's DacColours, expanded exactly to 8 bits). Throws
-// LoadError naming the path on failure.
+// as the platform's DacColours, expanded exactly to 8 bits). The file is
+// written under a temporary name beside `path` and renamed over it once
+// whole. Throws OutputError naming the path and the reason on failure.
 void WriteIndexedPng(const std::filesystem::path& path, const std::uint8_t* pixels, int width, int height,
                      const std::array<std::uint8_t, 256 * 3>& palette);
 
@@ -24,6 +25,7 @@ struct RgbaImage {
   std::vector<std::uint8_t> Pixels;  // 4 bytes per pixel
 };
 
+// The same for a true-colour picture.
 void WriteRgbaPng(const std::filesystem::path& path, const RgbaImage& image);
 
 // Reads any PNG into RGBA. Throws LoadError naming the path.

@@ -111,4 +111,17 @@ class PlatformQuit : public std::exception {
   std::string message_;
 };
 
+// Thrown by the first platform call after the run was asked to end by a
+// signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT): the run ends through the shell's
+// shut-down like any other quit, then with the status 128 + the signal's
+// number, as a shell shows a process ended by it.
+class PlatformInterrupted : public PlatformQuit {
+ public:
+  explicit PlatformInterrupted(int signal) : PlatformQuit(128 + signal), signal_(signal) {}
+  int Signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
 }  // namespace dk

@@ -11,7 +11,6 @@
 
 #include "base/files.h"
 #include "world/data_files.h"
-#include "world/text_reader.h"
 
 namespace dk {
 
@@ -168,6 +167,8 @@ void Describe(CLI::App& app, RunOptions* o) {
   }
 }
 
+// A settings file of five short lines comes nowhere near this.
+constexpr std::uintmax_t kMaxSettingsBytes = std::uintmax_t{1} << 20;
 // No setting's value comes near this length (a number or true/false).
 constexpr std::size_t kMaxSettingValue = 64;
 // Of a longer name or value, messages show this much.
@@ -263,7 +264,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
   }
   if (settings) {
     try {
-      std::string text = ReadRegularFile(*settings, "settings file");
+      std::string text = ReadRegularFile(*settings, "settings file", kMaxSettingsBytes);
       // An editor's UTF-8 byte-order mark is not part of the first name.
       if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
       CheckSettings(text);

@@ -21,10 +21,11 @@ FrameOutput::FrameOutput(Platform& inner, const World& world, const Session& ses
       throw LoadError(options_.DumpFramesDir->string() + ": cannot make the frames folder (" + ec.message() + ")");
     }
   }
-  if (options_.TraceFile) {
-    trace_.open(*options_.TraceFile, std::ios::binary | std::ios::trunc);
-    if (!trace_) throw LoadError(options_.TraceFile->string() + ": cannot write the trace file");
-  }
+  if (options_.TraceFile) trace_ = std::make_unique<OutputFile>(*options_.TraceFile, "trace file", true);
+}
+
+void FrameOutput::Finish() {
+  if (trace_) trace_->Commit();
 }
 
 std::int32_t FrameOutput::TickCount() {
@@ -44,9 +45,10 @@ void FrameOutput::ShowScreen(const std::uint8_t* pixels) {
     std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames_));
     WriteIndexedPng(*options_.DumpFramesDir / name, pixels, kScreenWidth, kScreenHeight, palette_);
   }
-  if (trace_.is_open()) {
-    trace_ << TraceLine(world_, ScreenName(session_.Current), frames_, last_tick_) << '\n';
-    trace_.flush();
+  if (trace_) {
+    std::string line = TraceLine(world_, ScreenName(session_.Current), frames_, last_tick_);
+    line += '\n';
+    trace_->Write(line);
   }
   Inner().ShowScreen(pixels);
   if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) throw PlatformQuit(0);

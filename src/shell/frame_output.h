@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "base/output_file.h"
 #include "platform/platform.h"
 #include "shell/game.h"
 #include "world/world.h"
@@ -23,8 +24,15 @@ struct FrameOutputOptions {
 
 class FrameOutput : public PlatformWrapper {
  public:
-  // Throws LoadError when the folder or the trace file cannot be made.
+  // Throws LoadError when the folder cannot be made, OutputError when the
+  // trace file cannot. The trace is written beside its target ("-": to
+  // standard output) and takes the target's place in Finish; without
+  // Finish the target is left as it was. A picture or a trace line that
+  // cannot be written throws OutputError.
   FrameOutput(Platform& inner, const World& world, const Session& session, FrameOutputOptions options);
+
+  // The run is over: the trace takes its place.
+  void Finish();
 
   std::int32_t TickCount() override;
   void SetDacColours(const DacColours& colours) override;
@@ -36,7 +44,7 @@ class FrameOutput : public PlatformWrapper {
   const World& world_;
   const Session& session_;
   FrameOutputOptions options_;
-  std::ofstream trace_;
+  std::unique_ptr<OutputFile> trace_;
   DacColours palette_{};
   std::int64_t frames_ = 0;
   std::int32_t last_tick_ = 0;

@@ -2,30 +2,40 @@
 // wraps it for frame dumps, traces and demos, and runs the game.
 //
 // The wrappers, outermost first (the game talks to the first):
-//   play:      [ReducedFlash] -> FrameOutput -> window or headless platform
-//   record:    DemoRecorder -> [ReducedFlash] -> FrameOutput -> window or headless platform
-//   replay:    [ReducedFlash] -> FrameOutput -> FrameTimer -> DemoPlayer -> window or headless screen
+//   play:      EndSignalWatch -> [ReducedFlash] -> FrameOutput -> window or headless platform
+//   record:    EndSignalWatch -> DemoRecorder -> [ReducedFlash] -> FrameOutput -> window or headless platform
+//   replay:    EndSignalWatch -> [ReducedFlash] -> FrameOutput -> FrameTimer -> DemoPlayer -> window or headless screen
 // The recorder sits outside the frame output so that it also writes down a
 // run ended by the frame limit, and replays end at the same call. Either way
 // the frame output sees exactly the calls the game makes, and the pictures
 // the screen gets. The frame pace lives in the window or headless platform,
 // below the demo recorder and player: a demo holds the same calls at any pace.
+// The watch, outside all of them, ends the run at the first call after a
+// signal to end; the recorder then never sees that call, and the demo is cut
+// before it.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/end_signals.h"
+#include "base/output_file.h"
 #include "platform/demo/demo.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/script.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/cli.h"
+#include "shell/end_signal_watch.h"
 #include "shell/frame_output.h"
 #include "shell/frame_timer.h"
 #include "shell/game.h"
@@ -34,6 +44,7 @@
 #include "shell/world_checksum.h"
 #include "world/data_checksum.h"
 #include "world/data_files.h"
+#include "world/textures.h"
 
 namespace {
 
@@ -95,10 +106,67 @@ std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::
   return MakeWindow(options);
 }
 
+// The files this run reads, with what each is for.
+std::vector<std::pair<fs::path, std::string>> RunInputs(const dk::RunOptions& options, const dk::DataDir& data) {
+  std::vector<std::pair<fs::path, std::string>> inputs;
+  inputs.emplace_back(data.Resolve(dk::kMapFileName), "the map file");
+  for (std::size_t slot = 1; slot < dk::kTextureFileNames.size(); ++slot) {
+    inputs.emplace_back(data.Resolve(dk::kTextureFileNames[slot]), "a texture file");
+  }
+  if (options.Script) inputs.emplace_back(*options.Script, "the input script");
+  if (options.PlayDemo) inputs.emplace_back(*options.PlayDemo, "the demo played");
+  if (options.TimeDemo) inputs.emplace_back(*options.TimeDemo, "the demo played");
+  if (options.Config) inputs.emplace_back(*options.Config, "the settings file");
+  if (const auto own = dk::DefaultSettingsFile()) inputs.emplace_back(*own, "the settings file");
+  return inputs;
+}
+
+// Before anything is opened: the demo and the trace go to regular files (or
+// the trace to standard output, "-"), never over one of the run's own inputs
+// and never both to one file.
+void CheckOutputs(const dk::RunOptions& options, const dk::DataDir& data) {
+  struct Output {
+    const std::optional<fs::path>& Path;
+    const char* Noun;
+    bool StandardOutputAllowed;
+  };
+  const Output outputs[] = {{options.Record, "demo file", false}, {options.Trace, "trace file", true}};
+  const auto inputs = RunInputs(options, data);
+  for (const Output& out : outputs) {
+    if (!out.Path || (out.StandardOutputAllowed && *out.Path == dk::kStandardOutputName)) continue;
+    dk::CheckOutputTarget(*out.Path, out.Noun);
+    for (const auto& [input, what] : inputs) {
+      if (dk::SameFile(*out.Path, input)) {
+        throw dk::OutputError(out.Path->string() + ": cannot write the " + out.Noun + ": it is " + what +
+                              " of this run");
+      }
+    }
+  }
+  if (options.Record && options.Trace && *options.Trace != dk::kStandardOutputName) {
+    auto place = [](const fs::path& p) {
+      std::error_code ec;
+      const fs::path real = fs::weakly_canonical(fs::absolute(p, ec), ec);
+      return (ec ? fs::absolute(p, ec) : real).lexically_normal();
+    };
+    if (place(*options.Record) == place(*options.Trace) || dk::SameFile(*options.Record, *options.Trace)) {
+      throw dk::OutputError(options.Record->string() + ": --record and --trace name the same file");
+    }
+  }
+}
+
+// Clears the last words on every way out of the scope that set them.
+struct LastWordsScope {
+  explicit LastWordsScope(std::function<std::string()> words) { dk::SetLastWords(std::move(words)); }
+  ~LastWordsScope() { dk::SetLastWords(nullptr); }
+  LastWordsScope(const LastWordsScope&) = delete;
+  LastWordsScope& operator=(const LastWordsScope&) = delete;
+};
+
 int Play(const dk::RunOptions& options) {
   dk::Session session;
   session.Data = dk::FindDataDir(options.Data);
   session.Seed = options.Seed ? *options.Seed : ClockSeed();
+  CheckOutputs(options, session.Data);
 
   std::vector<std::uint64_t> sums;
   std::unique_ptr<dk::DemoFileOutput> demo_file;
@@ -110,20 +178,53 @@ int Play(const dk::RunOptions& options) {
   auto world = std::make_unique<dk::World>();
   dk::FrameOutput output(*base, *world, session, FrameOutputFor(options, options.MaxFrames));
   const auto flash = MakeFlashFilter(options, output, *world, session);
-  dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : output;
-  if (!demo_file) return dk::RunGame(*world, game, session);
+  dk::Platform* game_side = flash ? static_cast<dk::Platform*>(flash.get()) : &output;
+  std::unique_ptr<dk::DemoRecorder> recorder;
+  if (demo_file) {
+    recorder = std::make_unique<dk::DemoRecorder>(*game_side, session.Seed, std::move(sums));
+    recorder->SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
+    game_side = recorder.get();
+  }
+  dk::EndSignalWatch watch(*game_side);
 
-  dk::DemoRecorder recorder(game, session.Seed, std::move(sums));
-  recorder.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
+  // The outputs of a run that ended, however it ended: the trace as far as
+  // it goes; the demo whole or, for a run ended from outside, cut short at
+  // the call where it ended (then what was kept, in words).
+  std::optional<dk::Demo> cut;
+  auto cut_here = [&](int end_signal) {
+    if (recorder) cut = recorder->CutShort(end_signal, dk::WorldChecksum(*world));
+  };
+  watch.SetOnEnd(cut_here);
+  auto finish = [&]() -> std::string {
+    output.Finish();
+    if (!demo_file) return {};
+    if (!cut) {
+      demo_file->Write(recorder->Finish(dk::WorldChecksum(*world)));
+      return {};
+    }
+    demo_file->Write(*cut);
+    return options.Record->string() + " keeps the run up to frame " + std::to_string(cut->Frames) +
+           ", marked as cut short";
+  };
+  // The display went away: the game is inside a platform call, and never
+  // comes out of it.
+  const LastWordsScope lost_display([&] {
+    cut_here(0);
+    return finish();
+  });
   int code = 0;
   try {
-    code = dk::RunGame(*world, recorder, session);
+    code = dk::RunGame(*world, watch, session);
+  } catch (const dk::PlatformInterrupted& stop) {
+    const std::string kept = finish();
+    if (kept.empty()) throw;
+    throw dk::PlatformQuit(stop.ExitCode(), "ended by " + dk::SignalName(stop.Signal()) + "; " + kept);
   } catch (const dk::PlatformQuit&) {
     // The run ended with a message (the script ran out): keep what it did.
-    demo_file->Write(recorder.Finish(dk::WorldChecksum(*world)));
+    finish();
     throw;
   }
-  demo_file->Write(recorder.Finish(dk::WorldChecksum(*world)));
+  finish();
   return code;
 }
 
@@ -135,6 +236,7 @@ int Replay(const dk::RunOptions& options) {
   dk::Session session;
   session.Data = dk::FindDataDir(options.Data);
   session.Seed = demo.Seed;
+  CheckOutputs(options, session.Data);
   {
     const std::vector<dk::DataFileSum> sums = dk::DataFileSums(session.Data);
     std::vector<std::string> names;
@@ -170,14 +272,37 @@ int Replay(const dk::RunOptions& options) {
   // The pass timer listens first; the flash filter passes every marker on to it.
   if (timing) session.OnCheckpoint = [&passes](std::string_view phase) { passes.Checkpoint(phase); };
   const auto flash = MakeFlashFilter(options, output, *world, session);
-  dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : output;
+  dk::EndSignalWatch watch(flash ? static_cast<dk::Platform&>(*flash) : output);
+  const LastWordsScope lost_display([&] {
+    output.Finish();
+    return std::string();
+  });
 
   timer.Start();
-  const int code = dk::RunGame(*world, game, session);
+  int code = 0;
+  try {
+    code = dk::RunGame(*world, watch, session);
+  } catch (const dk::PlatformQuit&) {
+    // Interrupted, or the replay left the recording: the trace shows how far
+    // it went.
+    output.Finish();
+    throw;
+  }
   timer.Stop();
+  output.Finish();
   player.Finish(dk::WorldChecksum(*world));
+  if (player.ReachedCut()) {
+    const std::string by = demo.EndSignal != 0 ? dk::SignalName(demo.EndSignal) : "the loss of its display";
+    std::cerr << "droskelm: " << file.string() << ": the recording was cut short by " << by << " after frame "
+              << demo.Frames << "; the replay agrees with it up to there\n";
+  }
   if (timing) {
     std::cout << dk::FormatFrameTimes(timer.Times()) << "\n" << dk::FormatPassTimes(passes.Times()) << std::endl;
+    if (!std::cout) {
+      const int err = errno;
+      throw dk::OutputError(std::string("standard output: cannot write the timedemo line (") + std::strerror(err) +
+                            ")");
+    }
   }
   return code;
 }
@@ -218,6 +343,7 @@ int main(int argc, char** argv) {
     case dk::ParseOutcome::ExitError: return 1;
     case dk::ParseOutcome::Run: break;
   }
+  dk::CatchEndSignals();
   try {
     return Run(options);
   } catch (const dk::PlatformQuit& quit) {

@@ -193,7 +193,7 @@ class WindowTest : public ::testing::Test {
 
   void StartGame(std::vector<std::string> args) {
     std::vector<std::string> argv = {DROSKELM_BINARY, "--data", DROSKELM_DATA_DIR, "--seed", kSeed,
-                                     "--trace",       (scratch_ / "trace.jsonl").string()};
+                                     "--trace",       "-"};
     argv.insert(argv.end(), args.begin(), args.end());
     game_ = std::make_unique<Process>(argv, Env(), scratch_ / "game.out", scratch_ / "game.err");
   }
@@ -251,12 +251,15 @@ class WindowTest : public ::testing::Test {
     }
   }
 
+  // The trace goes to standard output, where it can be read as the game
+  // goes (a trace file takes its place only at the end), among the lines
+  // the game says there.
   std::vector<std::string> Trace() const {
     std::vector<std::string> lines;
-    std::stringstream text(Slurp(scratch_ / "trace.jsonl"));
+    std::stringstream text(Slurp(scratch_ / "game.out"));
     std::string line;
     while (std::getline(text, line)) {
-      if (!line.empty() && line.back() == '}') lines.push_back(line);
+      if (!line.empty() && line.front() == '{' && line.back() == '}') lines.push_back(line);
     }
     return lines;
   }

@@ -109,14 +109,15 @@ TEST(DemoFile, VersionsAreChecked) {
     std::uint16_t version;
     const char* expected;
   };
-  for (const Case& c : {Case{2, "newer droskelm (demo format 2, this one reads 1)"},
-                        Case{65535, "newer droskelm (demo format 65535"}, Case{0, "corrupted"}}) {
+  for (const Case& c : {Case{3, "newer droskelm (demo format 3, this one reads 2)"},
+                        Case{65535, "newer droskelm (demo format 65535"}, Case{0, "corrupted"},
+                        Case{1, "made by an older droskelm (demo format 1, this one reads 2 only); record it anew"}}) {
     std::string bad = bytes;
     bad[8] = static_cast<char>(c.version & 0xFF);
     bad[9] = static_cast<char>(c.version >> 8);
     EXPECT_NE(ParseError(bad).find(c.expected), std::string::npos) << ParseError(bad);
     // A newer version is named as such even when the rest is cut off.
-    if (c.version > 1) {
+    if (c.version > kDemoVersion) {
       EXPECT_NE(ParseError(bad.substr(0, 10)).find("newer"), std::string::npos);
     }
   }

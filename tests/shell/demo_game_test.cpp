@@ -61,6 +61,7 @@ Recorded Record(const fs::path& data, std::uint64_t seed, std::int64_t max_frame
     DemoRecorder recorder(output, seed, Sums(session.Data));
     recorder.SetSyncChecksum([&] { return WorldChecksum(*world); });
     run.Code = RunGame(*world, recorder, session);
+    output.Finish();
     run.File = recorder.Finish(WorldChecksum(*world));
   }
   run.Trace = ReadBytes(dir / "record.trace");
@@ -85,7 +86,13 @@ std::string Replay(const Demo& demo, const fs::path& data, bool pace, const fs::
   std::string message;
   try {
     FrameOutput output(player, *world, session, out);
-    RunGame(*world, output, session);
+    try {
+      RunGame(*world, output, session);
+    } catch (const PlatformQuit&) {
+      output.Finish();  // the trace shows how far the replay went
+      throw;
+    }
+    output.Finish();
     player.Finish(WorldChecksum(*world));
   } catch (const DemoDesync& e) {
     message = e.what();

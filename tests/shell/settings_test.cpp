@@ -202,8 +202,9 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
       {"sc\x1b[31male = 4\n", "unknown setting \"sc\\x1b[31male\""},
       {std::string("scale = 4\0zzz\n", 16), "the value \"4\\x00zzz\" holds bytes that are not plain text"},
       {"scale = 4\x1b[2J\n", "the value \"4\\x1b[2J\" holds bytes that are not plain text"},
-      {"scale = " + std::string(1 << 20, '9') + "\n",
-       "the value \"9999999999999999999999999999999999999999\"... (1048576 bytes) is far too long"},
+      {"scale = " + std::string(100000, '9') + "\n",
+       "the value \"9999999999999999999999999999999999999999\"... (100000 bytes) is far too long"},
+      {"scale = 4\n#" + std::string(2 << 20, ' ') + "\n", "far too large for a settings file (2097164 bytes, more than 1 MB)"},
       {std::string(100000, 'k') + " = 1\n", "unknown setting \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"... (100000 bytes)"},
   };
   for (const Case& c : cases) {

@@ -349,6 +349,10 @@ Demo ParseDemo(const std::uint8_t* bytes, std::size_t size) {
                     std::to_string(kDemoVersion) + "); play it with a newer droskelm");
   }
   if (version == 0) throw DemoError("corrupted: demo format version 0 does not exist");
+  if (version < kDemoVersion) {
+    throw DemoError("made by an older droskelm (demo format " + std::to_string(version) + ", this one reads " +
+                    std::to_string(kDemoVersion) + " only); record it anew");
+  }
   if (size < kFixedHeader) throw DemoError("truncated: the file ends inside the header");
   const std::uint8_t* p = bytes;
   const auto flags = GetFixed(p + 10, 2);
@@ -370,7 +374,11 @@ Demo ParseDemo(const std::uint8_t* bytes, std::size_t size) {
   const auto crc_stored = static_cast<std::uint32_t>(GetFixed(p + size - kCrcBytes, 4));
   const auto crc = static_cast<std::uint32_t>(crc32(0L, p, static_cast<uInt>(size - kCrcBytes)));
   if (crc != crc_stored) throw DemoError("corrupted: the file checksum does not match its contents");
-  if (flags != 0) throw DemoError("corrupted: unknown header flags");
+  // Bit 0: cut short; bits 8 to 15: the signal that ended the recording.
+  if ((flags & ~std::uint64_t{0xFF01}) != 0) throw DemoError("corrupted: unknown header flags");
+  demo.CutShort = (flags & 1) != 0;
+  demo.EndSignal = static_cast<int>(flags >> 8);
+  if (!demo.CutShort && demo.EndSignal != 0) throw DemoError("corrupted: an end signal in a demo not cut short");
   if (stream_size > kMaxStreamBytes || stream_size > packed_size * kMaxDeflateRatio + 64) {
     throw DemoError("corrupted: the call stream size is impossible");
   }
@@ -421,8 +429,9 @@ std::string SerializeDemo(const Demo& demo) {
   }
   packed.resize(packed_size);
   std::string out(kMagic, sizeof kMagic);
+  if (demo.EndSignal < 0 || demo.EndSignal > 255) throw DemoError("the end signal does not fit a demo file");
   PutFixed(out, kDemoVersion, 2);
-  PutFixed(out, 0, 2);
+  PutFixed(out, (demo.CutShort ? 1u : 0u) | (demo.CutShort ? static_cast<unsigned>(demo.EndSignal) << 8 : 0u), 2);
   PutFixed(out, demo.Seed, 8);
   PutFixed(out, demo.FinalChecksum, 8);
   PutFixed(out, static_cast<std::uint64_t>(demo.Frames), 8);
@@ -444,7 +453,7 @@ Demo LoadDemo(const std::filesystem::path& path) {
   if (!ec && std::filesystem::is_regular_file(path, ec) && file_size > kMaxStreamBytes) {
     throw DemoError(name + ": not a droskelm demo (far too large)");
   }
-  const std::string data = ReadRegularFile(path, "demo file");
+  const std::string data = ReadRegularFile(path, "demo file", kMaxStreamBytes);
   try {
     return ParseDemo(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
   } catch (const DemoError& e) {
@@ -452,24 +461,9 @@ Demo LoadDemo(const std::filesystem::path& path) {
   }
 }
 
-DemoFileOutput::DemoFileOutput(std::filesystem::path path) : path_(std::move(path)) {
-  out_.open(path_, std::ios::binary | std::ios::trunc);
-  if (!out_) throw LoadError(path_.string() + ": cannot write the demo file (" + std::strerror(errno) + ")");
-}
-
-DemoFileOutput::~DemoFileOutput() {
-  if (written_) return;
-  out_.close();
-  std::error_code ec;
-  std::filesystem::remove(path_, ec);
-}
-
 void DemoFileOutput::Write(const Demo& demo) {
-  const std::string bytes = SerializeDemo(demo);
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out_.close();
-  if (!out_) throw LoadError(path_.string() + ": cannot write the demo file");
-  written_ = true;
+  out_.Write(SerializeDemo(demo));
+  out_.Commit();
 }
 
 void CheckDemoData(const Demo& demo, const std::string& demo_name, const std::string& data_folder,

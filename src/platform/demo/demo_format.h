@@ -6,17 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/files.h"
+#include "base/output_file.h"
 #include "platform/platform.h"
 
 namespace dk {
 
-inline constexpr std::uint16_t kDemoVersion = 1;
+// Version 2 added demos cut short (the recording ended by a signal or a lost
+// display); version 1 files are no longer read.
+inline constexpr std::uint16_t kDemoVersion = 2;
 // Frames between two world checksums written into a recording.
 inline constexpr std::int64_t kDemoSyncInterval = 64;
 
@@ -49,8 +51,13 @@ struct Demo {
   std::uint64_t Seed = 0;
   // One checksum per data file, in the order the game reads them.
   std::vector<std::uint64_t> DataSums;
-  // The world after the run.
+  // The world after the run; in a demo cut short, after its last frame.
   std::uint64_t FinalChecksum = 0;
+  // The recording was ended before the game ended: by the signal EndSignal
+  // (SIGTERM, ...), or by the loss of the display (EndSignal 0). The stream
+  // then holds the run up to the end of its last frame.
+  bool CutShort = false;
+  int EndSignal = 0;
   // Frames shown and platform calls made, over the whole stream.
   std::int64_t Frames = 0;
   std::int64_t Calls = 0;
@@ -72,21 +79,18 @@ std::string SerializeDemo(const Demo& demo);
 // LoadError when it cannot be read, DemoError when it is no good.
 Demo LoadDemo(const std::filesystem::path& path);
 
-// The demo file being recorded: made writable before the run starts, so a bad
-// path is found before the window opens, and removed again when the run
-// fails before there is anything to write. Throws LoadError.
+// The demo file being recorded: its temporary file beside the target is made
+// before the run starts, so a bad path is found before the window opens; the
+// demo is renamed over the target once written whole, and a run that fails
+// before there is anything to write leaves the target as it was. Throws
+// OutputError.
 class DemoFileOutput {
  public:
-  explicit DemoFileOutput(std::filesystem::path path);
-  DemoFileOutput(const DemoFileOutput&) = delete;
-  DemoFileOutput& operator=(const DemoFileOutput&) = delete;
-  ~DemoFileOutput();
+  explicit DemoFileOutput(std::filesystem::path path) : out_(std::move(path), "demo file") {}
   void Write(const Demo& demo);
 
  private:
-  std::filesystem::path path_;
-  std::ofstream out_;
-  bool written_ = false;
+  OutputFile out_;
 };
 
 // The demo must be replayed on the data it was recorded on: `sums` are the

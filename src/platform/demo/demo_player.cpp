@@ -1,5 +1,7 @@
 #include "platform/demo/demo_player.h"
 
+#include "base/end_signals.h"
+
 #include <limits>
 
 namespace dk {
@@ -49,7 +51,10 @@ void DemoPlayer::Desync(const std::string& what, bool call_done) {
 void DemoPlayer::Take(DemoCall call, std::int64_t a, std::int64_t b, std::uint64_t v) {
   // Only a desync needs the words.
   auto asked = [&] { return DescribeCall(call, a, b, v); };
-  if (!Fill()) Desync("the game called " + asked() + " after the end of the demo");
+  if (!Fill()) {
+    if (demo_.CutShort) ReachCut();
+    Desync("the game called " + asked() + " after the end of the demo");
+  }
   const Entry e = cur_;
   const RawEntry raw{e.Op, e.A, e.B, e.V};
   if (e.Op == kOpQuit) {
@@ -88,6 +93,25 @@ void DemoPlayer::Take(DemoCall call, std::int64_t a, std::int64_t b, std::uint64
   }
   have_cur_ = false;
   ++calls_;
+  // A long wait answered from the demo alone would leave the window
+  // unserviced: now and then it is asked for its events (close, Esc).
+  if (calls_ % kCallsBetweenServices == 0) Service();
+}
+
+void DemoPlayer::ReachCut() {
+  stopped_ = true;
+  reached_cut_ = true;
+  throw PlatformQuit(0);
+}
+
+void DemoPlayer::Service() {
+  if (!options_.Pace) return;
+  ToScreen([&] {
+    if (const int signal = TakeEndSignal()) throw PlatformInterrupted(signal);
+    while (screen_.KeyAvailable()) {
+      if (screen_.ReadKeyChar() == 27) throw PlatformQuit(0);
+    }
+  });
 }
 
 template <typename F>
@@ -126,6 +150,7 @@ void DemoPlayer::PaceTo(std::int32_t tick) {
       elapsed = target - kMaxWaitTicks;
     }
     while (elapsed < target) {
+      Service();
       screen_.DelayMs(1);
       elapsed = static_cast<std::int64_t>(screen_.TickCount()) - pace_screen_base_;
     }
@@ -232,13 +257,19 @@ void DemoPlayer::ShowScreen(const std::uint8_t* pixels) {
   ++frames_;
   EndIfQuit();
   CheckSync();
-  if (options_.Pace) {
-    ToScreen([&] {
-      while (screen_.KeyAvailable()) {
-        if (screen_.ReadKeyChar() == 27) throw PlatformQuit(0);
-      }
-    });
+  if (demo_.CutShort && AtEnd()) {
+    // The recording ended here, from outside: the world must be as it was.
+    if (sync_ && sync_() != demo_.FinalChecksum) {
+      failed_ = true;
+      failure_frame_ = frames_;
+      failure_ = options_.Name + ": desync at the cut (frame " + std::to_string(frames_) +
+                 "): the state differs from the recording (world checksum " + Hex(sync_()) + ", recorded " +
+                 Hex(demo_.FinalChecksum) + ")";
+      throw DemoDesync(frames_, failure_);
+    }
+    ReachCut();
   }
+  Service();
   if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) {
     stopped_ = true;
     throw PlatformQuit(0);

@@ -64,8 +64,10 @@ class DemoPlayer : public Platform {
   std::int64_t Frames() const { return frames_; }
   std::int64_t Calls() const { return calls_; }
   // The replay was ended before the end of the demo: the screen quit (window
-  // closed, Esc while pacing) or MaxFrames was reached.
+  // closed, Esc while pacing) or MaxFrames was reached; or it reached the
+  // end of a demo cut short, in the state recorded there (ReachedCut).
   bool Stopped() const { return stopped_; }
+  bool ReachedCut() const { return reached_cut_; }
   // True once every recorded call has been made.
   bool AtEnd();
 
@@ -83,6 +85,11 @@ class DemoPlayer : public Platform {
   bool Fill();
   void Take(DemoCall call, std::int64_t a = 0, std::int64_t b = 0, std::uint64_t v = 0);
   void EndIfQuit();
+  [[noreturn]] void ReachCut();
+  // While pacing: ends the replay at Esc on the screen's keyboard, at the
+  // window's close, or at a signal to end.
+  void Service();
+  static constexpr std::int64_t kCallsBetweenServices = 4096;
   [[noreturn]] void Desync(const std::string& what, bool call_done = false);
   void CheckSync();
   void PaceTo(std::int32_t tick);
@@ -108,6 +115,7 @@ class DemoPlayer : public Platform {
   std::int64_t last_sync_frame_ = -1;
   bool quit_pending_ = false;
   bool stopped_ = false;
+  bool reached_cut_ = false;
   bool failed_ = false;
   std::string failure_;
   std::int64_t failure_frame_ = 0;

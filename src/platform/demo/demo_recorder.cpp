@@ -117,11 +117,32 @@ void DemoRecorder::ShowScreen(const std::uint8_t* pixels) {
   Pass(DemoCall::ShowScreen, [&] { inner_.ShowScreen(pixels); });
   ++frames_;
   Put(Entry1(kOpShow), true);
+  const std::uint64_t checksum = sync_ ? sync_() : 0;
   if (sync_ && frames_ % sync_interval_ == 0) {
     std::string entry = Entry1(kOpSync);
-    PutFixed(entry, sync_(), 8);
+    PutFixed(entry, checksum, 8);
     Put(entry, false);
   }
+  // The stream is whole up to here: the place to cut it if the run is ended
+  // from outside before the game ends it.
+  whole_ = Whole{stream_.size(), run_, frames_, calls_, checksum};
+}
+
+Demo DemoRecorder::CutShort(int end_signal) const {
+  Demo demo;
+  demo.Seed = seed_;
+  demo.DataSums = data_sums_;
+  demo.FinalChecksum = whole_.Checksum;
+  demo.Frames = whole_.Frames;
+  demo.Calls = whole_.Calls;
+  demo.Stream = stream_.substr(0, whole_.StreamBytes);
+  if (whole_.Run > 0) {
+    demo.Stream.push_back(static_cast<char>(kOpRun));
+    PutVarint(demo.Stream, whole_.Run);
+  }
+  demo.CutShort = true;
+  demo.EndSignal = end_signal;
+  return demo;
 }
 
 Demo DemoRecorder::Finish(std::uint64_t final_checksum) {

@@ -43,6 +43,10 @@ class DemoRecorder : public Platform {
 
   // The demo of everything recorded, with the state the run ended in.
   Demo Finish(std::uint64_t final_checksum);
+  // The demo up to the end of the last frame, marked as cut short by
+  // `end_signal` (0: the display went away), with the world checksum of that
+  // frame; for a run ended from outside, in the middle of a frame.
+  Demo CutShort(int end_signal) const;
 
  private:
   template <typename F>
@@ -62,6 +66,14 @@ class DemoRecorder : public Platform {
   std::int32_t last_tick_ = 0;
   std::int64_t frames_ = 0;
   std::int64_t calls_ = 0;
+  // Where the last frame ended: the stream's size and its pending repeats.
+  struct Whole {
+    std::size_t StreamBytes = 0;
+    std::uint64_t Run = 0;
+    std::int64_t Frames = 0;
+    std::int64_t Calls = 0;
+    std::uint64_t Checksum = 0;
+  } whole_;
 };
 
 }  // namespace dk

@@ -132,7 +132,7 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 }
 
 std::vector<ScriptEvent> LoadScript(const std::filesystem::path& path) {
-  const std::string bytes = ReadRegularFile(path, "script");
+  const std::string bytes = ReadRegularFile(path, "script", kMaxScriptBytes);
   if (bytes.find('\0') != std::string::npos) throw ScriptError(path.string() + ": not a text file");
   return ParseScript(bytes, path.string());
 }

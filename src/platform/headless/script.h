@@ -35,6 +35,9 @@ class ScriptError : public LoadError {
   using LoadError::LoadError;
 };
 
+// Scripts larger than this (a million lines and more) are refused unread.
+inline constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t{16} << 20;
+
 // Parses script text; `name` is used in messages ("name:line: problem").
 // The events come out in file order; frames must not go backwards.
 std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& name);

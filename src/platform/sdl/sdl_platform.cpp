@@ -18,6 +18,7 @@
 #include "platform/sdl/bios_clock.h"
 #include "platform/sdl/bios_keys.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/lost_display.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/typematic.h"
 #include "platform/sdl/virtual_mouse.h"
@@ -186,6 +187,8 @@ class SdlPlatform final : public Platform {
       SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
       SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
       SDL_SetHint("SDL_APP_NAME", "droskelm");
+      // The shell catches the signals to end (SIGTERM, SIGINT) itself.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
       // A driver the player names with SDL_VIDEODRIVER is taken as it is;
       // otherwise only those that show the picture are tried.
       const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -198,6 +201,7 @@ class SdlPlatform final : public Platform {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw NoDisplay("SDL's drivers " + Join(visible, ", ") + " found none");
       }
       video_ = true;
+      WatchForLostDisplay();
     }
     int scale = options_.Scale;
     if (scale <= 0) {
