@@ -20,7 +20,7 @@ std::string Unreachable(const fs::path& path, const std::string& noun, int err) 
   switch (err) {
     case ENOENT:
     case ENOTDIR: return path.string() + ": " + noun + " not found";
-    case ELOOP: return path.string() + ": symbolic links that lead round in a loop, no " + noun;
+    case ELOOP: return path.string() + ": a loop of symbolic links, not a " + noun;
     case EACCES:
       return path.string() + ": cannot get to the " + noun + ", a folder on the way is closed (" + std::strerror(err) +
              ")";
@@ -43,8 +43,8 @@ std::string ReadRegularFile(const fs::path& path, const std::string& noun, std::
   // gigabytes of memory and many seconds for nothing.
   const auto size = static_cast<std::uintmax_t>(st.st_size);
   if (size > max_bytes) {
-    throw LoadError(path.string() + ": far too large for a " + noun + " (" + std::to_string(size) +
-                    " bytes, more than " + Megabytes(max_bytes) + ")");
+    throw LoadError(path.string() + ": " + std::to_string(size) + " bytes, far more than any " + noun +
+                    " the game reads (at most " + Megabytes(max_bytes) + ")");
   }
   // Plain C reads: a stream would report a read error as a short (even empty) file.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
@@ -60,7 +60,8 @@ std::string ReadRegularFile(const fs::path& path, const std::string& noun, std::
     if (got < sizeof chunk) break;
     // A file that grows while it is read.
     if (bytes.size() > max_bytes) {
-      throw LoadError(path.string() + ": far too large for a " + noun + " (more than " + Megabytes(max_bytes) + ")");
+      throw LoadError(path.string() + ": far more than any " + noun + " the game reads (at most " +
+                      Megabytes(max_bytes) + ")");
     }
   }
   if (std::ferror(file.get())) {

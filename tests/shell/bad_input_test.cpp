@@ -193,6 +193,10 @@ TEST_P(BadInput, RefusedWithOneClearLine) {
       ASSERT_EQ(mkfifo(at(1).c_str(), 0644), 0) << std::strerror(errno);
     } else if (w[0] == "symlink" && w.size() == 3) {
       fs::create_symlink(w[1], at(2));
+    } else if (w[0] == "sparse" && w.size() == 3) {
+      // A file of that many bytes that takes no room on the disk.
+      std::ofstream(at(1), std::ios::binary | std::ios::app).close();
+      fs::resize_file(at(1), std::stoull(w[2]));
     } else if (w[0] == "unreadable" && w.size() == 2) {
       fs::permissions(at(1), fs::perms::none);
       unprivileged = true;

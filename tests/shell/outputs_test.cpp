@@ -1,13 +1,21 @@
 // What a run writes (the demo, the trace, the pictures, the timedemo line)
 // goes where it was asked to, complete, and never over a file it must not
-// touch, however the run ends.
+// touch, however the run ends: refused before the start, failed on a full
+// disk, or ended by a signal.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "e2e/processes.h"
 #include "shell/demo_test_support.h"
 
 namespace dk {
@@ -15,12 +23,28 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FreshDir;
+using testing::Quote;
 using testing::ReadBytes;
 using testing::RunDroskelm;
+using namespace std::chrono_literals;
 
 const std::string kData = DROSKELM_DATA_DIR;
+const std::string kOld = "what was there before\n";
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// The names in `dir` that are none of `known`: an output's temporary file
+// left behind, a picture cut short.
+std::vector<std::string> Strays(const fs::path& dir, const std::vector<std::string>& known) {
+  std::vector<std::string> strays;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) strays.push_back(name);
+  }
+  return strays;
+}
 
 class Outputs : public ::testing::Test {
  protected:
@@ -34,11 +58,34 @@ class Outputs : public ::testing::Test {
   testing::Outcome Run(const std::vector<std::string>& args, const std::string& redirects = "") {
     return RunDroskelm(args, dir_, dir_ / "scratch", redirects);
   }
-  testing::Outcome Record(const std::vector<std::string>& more = {}) {
-    std::vector<std::string> args = {"--headless", "--data", kData, "--script", "run.script", "--seed", "5",
-                                     "--record",   "run.demo"};
+  std::vector<std::string> Play(const std::vector<std::string>& more, const std::string& data = kData) {
+    std::vector<std::string> args = {"--headless", "--data", data, "--script", "run.script", "--seed", "5"};
     args.insert(args.end(), more.begin(), more.end());
-    return Run(args);
+    return args;
+  }
+  testing::Outcome Record(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"--record", "run.demo"};
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(Play(args));
+  }
+  // Runs the game with its files limited to `blocks` KiB (SIGXFSZ ignored,
+  // so a write beyond fails with EFBIG); its errors go through a pipe, out
+  // of the limit's reach.
+  testing::Outcome RunLimited(const std::vector<std::string>& args, int blocks) {
+    std::string command = "cd " + Quote(dir_.string()) + " && (trap '' XFSZ; ulimit -f " + std::to_string(blocks) +
+                          "; exec " + Quote(DROSKELM_BINARY);
+    for (const auto& a : args) {
+      command += ' ';
+      command += Quote(a);
+    }
+    command += " >/dev/null) 2>&1 | cat >" + Quote((dir_ / "scratch" / "stderr.txt").string()) +
+               "; exit ${PIPESTATUS[0]}";
+    const std::string shell = "bash -c " + Quote(command);
+    const int status = std::system(shell.c_str());
+    testing::Outcome o;
+    o.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.Err = ReadBytes(dir_ / "scratch" / "stderr.txt");
+    return o;
   }
 
   fs::path dir_;
@@ -56,6 +103,175 @@ TEST_F(Outputs, AClosedStandardOutputIsNotTakenByTheTrace) {
     EXPECT_EQ(o.Code, 0) << closed << ": " << o.Err;
     EXPECT_EQ(ReadBytes(dir_ / "timed.trace"), recorded) << closed;
   }
+}
+
+// A run that fails after its outputs were opened leaves the files that were
+// there as they were, and nothing else.
+TEST_F(Outputs, ARunThatFailsKeepsTheOldFiles) {
+  WriteFile(dir_ / "run.demo", kOld);
+  WriteFile(dir_ / "run.trace", kOld);
+  fs::copy(kData, dir_ / "empty-map", fs::copy_options::recursive);
+  WriteFile(dir_ / "empty-map" / "Map.Txt", "");  // found only when the game reads it
+  WriteFile(dir_ / "bad.script", "0 key x\nnonsense\n");
+  const std::vector<std::string> cases[] = {
+      {"--headless", "--data", "empty-map", "--script", "run.script", "--record", "run.demo", "--trace", "run.trace"},
+      {"--headless", "--data", kData, "--script", "bad.script", "--record", "run.demo", "--trace", "run.trace"},
+  };
+  for (const auto& args : cases) {
+    const testing::Outcome o = Run(args);
+    EXPECT_EQ(o.Code, 1) << args[2] << " " << args[4];
+    EXPECT_EQ(Lines(o.Err), 1u) << o.Err;
+    EXPECT_EQ(ReadBytes(dir_ / "run.demo"), kOld) << o.Err;
+    EXPECT_EQ(ReadBytes(dir_ / "run.trace"), kOld) << o.Err;
+    EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "bad.script", "empty-map", "run.demo", "run.trace"}),
+              std::vector<std::string>{});
+  }
+}
+
+TEST_F(Outputs, AnOutputOverAnInputOrOntoADeviceIsRefusedAndTouchesNothing) {
+  ASSERT_EQ(Record().Code, 0);
+  const std::string demo = ReadBytes(dir_ / "run.demo");
+  fs::copy(kData, dir_ / "data", fs::copy_options::recursive);
+  const std::string map = ReadBytes(dir_ / "data" / "Map.Txt");
+  const std::string script = ReadBytes(dir_ / "run.script");
+  fs::create_symlink("data/Map.Txt", dir_ / "map-link");
+  // A device of our own (a copy of /dev/null, where this may be made), so
+  // that a fault cannot harm the real one.
+  const bool device = ::mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  std::vector<Case> cases = {
+      {Play({"--record", "data/Map.Txt"}, "data"),
+       "data/Map.Txt: cannot write the demo file: it is the map file of this run"},
+      {Play({"--record", "map-link"}, "data"), "map-link: cannot write the demo file: it is the map file"},
+      {Play({"--trace", "data/Textures/tex3.dat"}, "data"),
+       "data/Textures/tex3.dat: cannot write the trace file: it is a texture file of this run"},
+      {Play({"--record", "run.script"}), "run.script: cannot write the demo file: it is the input script of this run"},
+      {Play({"--trace", "./run.script"}), "./run.script: cannot write the trace file: it is the input script"},
+      {{"--timedemo", "run.demo", "--data", kData, "--trace", "run.demo"},
+       "run.demo: cannot write the trace file: it is the demo played of this run"},
+      {Play({"--record", "both", "--trace", "./both"}), "both: --record and --trace name the same file"},
+      {Play({"--record", "scratch"}), "scratch: cannot write the demo file: it is a folder"},
+  };
+  if (device) {
+    cases.push_back({Play({"--record", "null"}), "null: cannot write the demo file: it is not a regular file"});
+    cases.push_back({Play({"--trace", "null"}), "null: cannot write the trace file: it is not a regular file"});
+  }
+  for (const Case& c : cases) {
+    const testing::Outcome o = Run(c.args);
+    EXPECT_EQ(o.Code, 1) << c.says;
+    EXPECT_EQ(o.Err.rfind("droskelm: " + c.says, 0), 0u) << o.Err;
+    EXPECT_EQ(Lines(o.Err), 1u) << o.Err;
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "data" / "Map.Txt"), map);
+  EXPECT_EQ(ReadBytes(dir_ / "run.script"), script);
+  EXPECT_EQ(ReadBytes(dir_ / "run.demo"), demo);
+  EXPECT_FALSE(fs::exists(dir_ / "both"));
+  if (device) {
+    EXPECT_TRUE(fs::is_character_file(dir_ / "null"));
+  }
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "run.demo", "data", "map-link", "null"}), std::vector<std::string>{});
+}
+
+TEST_F(Outputs, TheTraceMayGoToStandardOutput) {
+  ASSERT_EQ(Record({"--trace", "run.trace"}).Code, 0);
+  const testing::Outcome o = Run({"--playdemo", "run.demo", "--headless", "--data", kData, "--trace", "-"});
+  EXPECT_EQ(o.Code, 0) << o.Err;
+  EXPECT_EQ(o.Out, ReadBytes(dir_ / "run.trace"));
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+}
+
+// A full disk: every output says so with the reason, the run fails, the old
+// file stays and no part of the new one is left.
+TEST_F(Outputs, AWriteThatFailsIsOneLineWithItsReason) {
+  struct Case {
+    std::vector<std::string> more;
+    const char* file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--trace", "run.trace"}, "run.trace", "run.trace: cannot write the trace file (File too large)"},
+      {{"--record", "run.demo"}, "run.demo", "run.demo: cannot write the demo file (File too large)"},
+      {{"--dump-frames", "frames"}, nullptr, "cannot write the picture (File too large)"},
+  };
+  for (const Case& c : cases) {
+    if (c.file != nullptr) WriteFile(dir_ / c.file, kOld);
+    const testing::Outcome o = RunLimited(Play(c.more), 0);
+    EXPECT_EQ(o.Code, 1) << c.says;
+    EXPECT_NE(o.Err.find(c.says), std::string::npos) << o.Err;
+    EXPECT_EQ(o.Err.rfind("droskelm: ", 0), 0u) << o.Err;
+    EXPECT_EQ(Lines(o.Err), 1u) << o.Err;
+    if (c.file != nullptr) {
+      EXPECT_EQ(ReadBytes(dir_ / c.file), kOld);
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "frames"));
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "run.demo", "run.trace", "frames"}), std::vector<std::string>{});
+
+  // Standard output on a full device, for the trace and the timedemo line.
+  ASSERT_EQ(Record().Code, 0);
+  const std::pair<std::vector<std::string>, const char*> full[] = {
+      {Play({"--trace", "-"}), "droskelm: standard output: cannot write the trace file (No space left on device)\n"},
+      {{"--timedemo", "run.demo", "--data", kData},
+       "droskelm: standard output: cannot write the timedemo line (No space left on device)\n"},
+  };
+  for (const auto& [args, says] : full) {
+    const testing::Outcome o = Run(args, ">/dev/full");
+    EXPECT_EQ(o.Code, 1) << says;
+    EXPECT_EQ(o.Err, says);
+  }
+}
+
+// A recording ended by a signal keeps the run up to its last whole frame,
+// marked as cut short; the replay follows it there and says so.
+TEST_F(Outputs, ASignalCutsTheDemoShortAndThePlaybackSaysSo) {
+  // The test's own SIGINT and SIGQUIT must not be ignored, or the game
+  // (which keeps ignored signals ignored) would not see them.
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGQUIT, SIG_DFL);
+  WriteFile(dir_ / "long.script", "0 key x\n6 key w\n30 mouse 40\n1000000000 key esc\n");
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    const std::string name = std::to_string(signal);
+    const std::string demo = "cut-" + name + ".demo", trace = "cut-" + name + ".trace";
+    e2e::Process game({DROSKELM_BINARY, "--headless", "--data", kData, "--script", "long.script", "--seed", "9",
+                       "--record", demo, "--trace", trace},
+                      e2e::Environment({}, {}), dir_ / "scratch" / "out", dir_ / "scratch" / "err", dir_);
+    // Until the game has shown some frames: its trace's temporary file grows.
+    ASSERT_TRUE(e2e::WaitFor(
+        [&] {
+          for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("." + trace + ".part", 0) == 0 && fs::file_size(entry.path()) > 100'000) return true;
+          }
+          return false;
+        },
+        60s))
+        << ReadBytes(dir_ / "scratch" / "err");
+    ::kill(game.Pid(), signal);
+    const auto code = game.Wait(60s);
+    ASSERT_TRUE(code.has_value()) << "the game did not end at signal " << signal;
+    EXPECT_EQ(*code, 128 + signal);
+    const std::string err = ReadBytes(dir_ / "scratch" / "err");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(err, m, std::regex("droskelm: ended by SIG[A-Z]+; " + demo +
+                                                    " keeps the run up to frame (\\d+), marked as cut short\n")))
+        << err;
+    const std::string frames = m[1];
+    EXPECT_EQ(std::to_string(Lines(ReadBytes(dir_ / trace))), frames);
+
+    const testing::Outcome replay = Run({"--timedemo", demo, "--data", kData, "--trace", "replay.trace"});
+    EXPECT_EQ(replay.Code, 0) << replay.Err;
+    EXPECT_NE(replay.Out.find("frames=" + frames + " "), std::string::npos) << replay.Out;
+    EXPECT_NE(replay.Err.find(demo + ": the recording was cut short by SIG"), std::string::npos) << replay.Err;
+    EXPECT_NE(replay.Err.find("after frame " + frames + "; the replay agrees with it up to there"), std::string::npos)
+        << replay.Err;
+    EXPECT_EQ(ReadBytes(dir_ / "replay.trace"), ReadBytes(dir_ / trace));
+  }
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "long.script", "replay.trace", "cut-15.demo", "cut-15.trace",
+                          "cut-2.demo", "cut-2.trace", "cut-1.demo", "cut-1.trace", "cut-3.demo", "cut-3.trace"}),
+            std::vector<std::string>{});
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
       {"scale = 4\x1b[2J\n", "the value \"4\\x1b[2J\" holds bytes that are not plain text"},
       {"scale = " + std::string(100000, '9') + "\n",
        "the value \"9999999999999999999999999999999999999999\"... (100000 bytes) is far too long"},
-      {"scale = 4\n#" + std::string(2 << 20, ' ') + "\n", "far too large for a settings file (2097164 bytes, more than 1 MB)"},
+      {"scale = 4\n#" + std::string(2 << 20, ' ') + "\n", "2097164 bytes, far more than any settings file the game reads (at most 1 MB)"},
       {std::string(100000, 'k') + " = 1\n", "unknown setting \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"... (100000 bytes)"},
   };
   for (const Case& c : cases) {
