@@ -1,6 +1,8 @@
 // The demo file: what goes in comes out, and nothing else gets in.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,6 +123,35 @@ TEST(DemoFile, VersionsAreChecked) {
       EXPECT_NE(ParseError(bad.substr(0, 10)).find("newer"), std::string::npos);
     }
   }
+}
+
+// A demo cut short keeps that, and the signal, in its header's flags; other
+// flags are refused.
+TEST(DemoFile, ACutShortDemoSaysSoAndWhy) {
+  Demo cut = RecordFakeGame(12);
+  cut.CutShort = true;
+  cut.EndSignal = 1;
+  const std::string bytes = SerializeDemo(cut);
+  const Demo back = Parse(bytes);
+  EXPECT_TRUE(back.CutShort);
+  EXPECT_EQ(back.EndSignal, 1);
+  EXPECT_FALSE(Parse(SerializeDemo(RecordFakeGame(12))).CutShort);
+
+  // The flags rewritten, the file checksum made to fit.
+  auto with_flags = [&](std::uint16_t flags) {
+    std::string b = bytes;
+    b[10] = static_cast<char>(flags & 0xFF);
+    b[11] = static_cast<char>(flags >> 8);
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(b.data()), static_cast<uInt>(b.size() - 4)));
+    for (int i = 0; i < 4; ++i) b[b.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+    return b;
+  };
+  EXPECT_EQ(ParseError(with_flags(0x0F01)), "(no error)");
+  EXPECT_EQ(Parse(with_flags(0x0F01)).EndSignal, 15);
+  EXPECT_EQ(Parse(with_flags(0x0001)).EndSignal, 0);  // the display went away
+  EXPECT_NE(ParseError(with_flags(0x0F00)).find("corrupted: an end signal in a demo not cut short"), std::string::npos);
+  EXPECT_NE(ParseError(with_flags(0x0003)).find("corrupted: unknown header flags"), std::string::npos);
 }
 
 std::string Times(const std::string& s, int n) {

@@ -2,6 +2,8 @@
 // ends where it ended, and says where it left the recording when it does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,111 @@ TEST(DemoPlayback, StopsAtEscOnTheScreenOrAtTheFrameLimit) {
     EXPECT_EQ(screen.Frames(), 5);
     EXPECT_NO_THROW(player.Finish(0));
   }
+}
+
+// Ends the run from outside at the first ReadMouseX after `frames` frames,
+// as a signal caught by the shell does: the call after it never happens.
+class Interrupter : public PlatformWrapper {
+ public:
+  Interrupter(Platform& inner, std::int64_t frames) : PlatformWrapper(inner), frames_(frames) {}
+  void ShowScreen(const std::uint8_t* pixels) override {
+    PlatformWrapper::ShowScreen(pixels);
+    ++shown_;
+  }
+  std::int32_t ReadMouseX() override {
+    if (shown_ >= frames_ && !done_) {
+      done_ = true;
+      throw PlatformInterrupted(SIGTERM);
+    }
+    return PlatformWrapper::ReadMouseX();
+  }
+
+ private:
+  std::int64_t frames_;
+  std::int64_t shown_ = 0;
+  bool done_ = false;
+};
+
+TEST(DemoPlayback, ADemoCutShortReplaysToItsCutAndChecksTheWorldThere) {
+  for (std::int64_t cut : {1, 2, 9, 20}) {
+    HeadlessPlatform headless(Script());
+    DemoRecorder recorder(headless, 42, {7});
+    FakeGame game;
+    // The world of the fake game: the shade of its last picture; no world
+    // checksum on the way, only the one at the cut.
+    recorder.SetSyncChecksum([&game] { return 1000u + game.Picture[0]; }, 1000);
+    Interrupter interrupter(recorder, cut);
+    game.Run(interrupter);
+    const std::string bytes = SerializeDemo(recorder.CutShort(SIGTERM));
+    const Demo demo = ParseDemo(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_TRUE(demo.CutShort);
+    EXPECT_EQ(demo.EndSignal, SIGTERM);
+    // The fake game reads the mouse first after its second picture.
+    const std::int64_t frames = std::max<std::int64_t>(cut, 2);
+    EXPECT_EQ(demo.Frames, frames);
+
+    for (const bool same_world : {true, false}) {
+      HeadlessPlatform screen;
+      DemoPlayer player(demo, screen);
+      FakeGame replay;
+      player.SetSyncChecksum([&replay, same_world] { return (same_world ? 1000u : 2000u) + replay.Picture[0]; });
+      replay.Run(player);
+      EXPECT_EQ(screen.Frames(), frames);
+      EXPECT_EQ(screen.VideoMode(), kVideoModeText);
+      if (same_world) {
+        EXPECT_EQ(replay.Answers, game.Answers) << cut;
+        EXPECT_TRUE(player.ReachedCut()) << cut;
+        EXPECT_NO_THROW(player.Finish(0)) << cut;
+      } else {
+        EXPECT_FALSE(player.ReachedCut()) << cut;
+        try {
+          player.Finish(0);
+          ADD_FAILURE() << "another world at the cut passed";
+        } catch (const DemoDesync& e) {
+          EXPECT_NE(std::string(e.what()).find("desync at the cut (frame " + std::to_string(frames) + ")"),
+                    std::string::npos)
+              << e.what();
+        }
+      }
+    }
+  }
+}
+
+TEST(DemoPlayback, ALongWaitAnsweredFromTheDemoStillHearsTheScreen) {
+  // The title screen waits a million polls.
+  class SlowKeys : public HeadlessPlatform {
+   public:
+    SlowKeys() : HeadlessPlatform(Script()) {}
+    bool KeyAvailable() override { return ++polls_ > 1'000'000 && HeadlessPlatform::KeyAvailable(); }
+
+   private:
+    std::int64_t polls_ = 0;
+  } slow;
+  DemoRecorder recorder(slow, 1, {});
+  FakeGame game;
+  game.Run(recorder);
+  const Demo demo = recorder.Finish(0);
+  ASSERT_GT(demo.Calls, 1'000'000);
+
+  // Esc on the screen's keyboard once the wait has begun.
+  class EscLater : public HeadlessPlatform {
+   public:
+    bool KeyAvailable() override {
+      if (++asked_ == 2) Keys().PushChar(27);
+      return HeadlessPlatform::KeyAvailable();
+    }
+
+   private:
+    int asked_ = 0;
+  } screen;
+  DemoPlayerOptions options;
+  options.Pace = true;
+  DemoPlayer player(demo, screen, options);
+  FakeGame replay;
+  replay.Run(player);
+  EXPECT_TRUE(player.Stopped());
+  EXPECT_EQ(screen.Frames(), 1);
+  EXPECT_LT(player.Calls(), 100'000) << "the screen was not asked during the wait";
 }
 
 }  // namespace
