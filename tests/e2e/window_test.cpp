@@ -601,6 +601,65 @@ TEST_P(ScreenshotTest, F12SavesThePictureAndTheGameNeverSeesIt) {
 INSTANTIATE_TEST_SUITE_P(Window, ScreenshotTest, ::testing::Bool(),
                          [](const auto& p) { return std::string(p.param ? "Raw" : "AspectCorrect"); });
 
+// A recording in the window ended from outside, by a signal or by the X
+// server going away, keeps the run up to its last whole frame, marked as cut
+// short, and ends with the signal's status (128 + its number) or 1; the
+// message is the game's own line, not Xlib's.
+class EndedFromOutsideTest : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndedFromOutsideTest, TheDemoIsCutShortAndReplaysToTheCut) {
+  const int signal = GetParam();  // 0: the display goes away
+  const RgbaImage title = HeadlessFrames(scratch_, "0 key x\n", 1).at(0);
+  const fs::path demo = scratch_ / "cut.demo";
+  // Not ignored here, so not in the game (which keeps ignored signals ignored).
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGQUIT, SIG_DFL);
+  StartGame({"--record", demo.string()});
+  const std::string window = WaitForWindow();
+  ExpectPicture(window, title, false, "title");
+  Keys(window, {"x"});
+  ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong));
+  if (signal != 0) {
+    ::kill(game_->Pid(), signal);
+  } else {
+    xvfb_->Kill();
+  }
+  const auto code = game_->Wait(kLong);
+  ASSERT_TRUE(code.has_value()) << "the game did not end";
+  EXPECT_EQ(*code, signal != 0 ? 128 + signal : 1);
+  const std::string err = Slurp(scratch_ / "game.err");
+  const std::string opening = signal != 0 ? "droskelm: ended by SIG" : "droskelm: the display went away";
+  EXPECT_EQ(err.rfind(opening, 0), 0u) << err;
+  EXPECT_NE(err.find(demo.string() + " keeps the run up to frame "), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+
+  const ToolResult replay =
+      RunTool({DROSKELM_BINARY, "--timedemo", demo.string(), "--data", DROSKELM_DATA_DIR}, Env(), scratch_, kLong);
+  EXPECT_EQ(replay.Code, 0) << replay.Err;
+  EXPECT_NE(replay.Err.find("the recording was cut short by " +
+                            std::string(signal != 0 ? "SIG" : "the loss of its display")),
+            std::string::npos)
+      << replay.Err;
+  // The frames of the trace, less the one whose showing the X server's end
+  // broke off (its line was written before it was shown).
+  const std::size_t shown = Trace().size();
+  const std::size_t pos = replay.Out.find("frames=");
+  ASSERT_NE(pos, std::string::npos) << replay.Out;
+  const std::size_t replayed = std::stoul(replay.Out.substr(pos + 7));
+  EXPECT_TRUE(replayed == shown || (signal == 0 && replayed + 1 == shown)) << replayed << " of " << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, EndedFromOutsideTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, 0),
+                         [](const auto& p) {
+                           switch (p.param) {
+                             case SIGTERM: return std::string("SIGTERM");
+                             case SIGINT: return std::string("SIGINT");
+                             case SIGHUP: return std::string("SIGHUP");
+                             case SIGQUIT: return std::string("SIGQUIT");
+                             default: return std::string("DisplayGone");
+                           }
+                         });
+
 // Without a display the game says so in one line, points to the ways of
 // running it without one and ends at once, whether nothing names a display
 // or DISPLAY names one that is not there, and with no video driver forced
