@@ -8,7 +8,8 @@
 //      back, and answered by a player to calls the remaining bytes choose;
 //   3  a run: the bytes choose platform calls and their arguments, made
 //      through a recorder; the demo is written, read back and replayed with
-//      the same calls, which must get the same answers and no desync.
+//      the same calls, which must get the same answers and no desync; and
+//      the same again for the demo cut short after its last frame.
 // Whatever the bytes, only DemoError (a bad file) and PlatformQuit (the end of
 // a replay, or a desync) may come out; anything else is a finding.
 #include <zlib.h>
@@ -63,7 +64,8 @@ void ParseFile(const std::uint8_t* data, std::size_t size, bool fix_crc) {
     const std::string again = dk::SerializeDemo(demo);
     const dk::Demo back = dk::ParseDemo(reinterpret_cast<const std::uint8_t*>(again.data()), again.size());
     if (back.Stream != demo.Stream || back.Seed != demo.Seed || back.DataSums != demo.DataSums ||
-        back.Frames != demo.Frames || back.Calls != demo.Calls || back.FinalChecksum != demo.FinalChecksum) {
+        back.Frames != demo.Frames || back.Calls != demo.Calls || back.FinalChecksum != demo.FinalChecksum ||
+        back.CutShort != demo.CutShort || back.EndSignal != demo.EndSignal) {
       std::abort();
     }
   } catch (const dk::DemoError&) {
@@ -199,6 +201,25 @@ void RecordAndReplay(const std::uint8_t* data, std::size_t size) {
     if (answer.Quit) break;
   }
   player.Finish(77);  // must not throw: same calls, same end
+
+  // Cut short after its last whole frame, as a signal would, the demo gives
+  // the same answers up to there and then ends the replay.
+  const std::string cut_file = dk::SerializeDemo(recorder.CutShort(15));
+  const dk::Demo cut = dk::ParseDemo(reinterpret_cast<const std::uint8_t*>(cut_file.data()), cut_file.size());
+  dk::HeadlessPlatform cut_screen;
+  dk::DemoPlayer cut_player(cut, cut_screen);
+  cut_player.SetSyncChecksum([] { return std::uint64_t{0x9e3779b97f4a7c15ull}; });
+  for (std::size_t i = 0; i < calls.size() && !answers[i].Quit; ++i) {
+    std::int64_t value = 0;
+    try {
+      value = Make(cut_player, calls[i]);
+    } catch (const dk::DemoDesync&) {
+      std::abort();
+    } catch (const dk::PlatformQuit&) {
+      break;
+    }
+    if (value != answers[i].Value) std::abort();
+  }
 }
 
 }  // namespace

@@ -55,8 +55,13 @@ OutputFile::OutputFile(fs::path target, std::string noun, bool allow_standard_ou
   static std::atomic<unsigned> serial{0};
   const fs::path folder = place_.has_parent_path() ? place_.parent_path() : fs::path(".");
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_ = folder / ("." + place_.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(serial++));
+    std::string name = ".";
+    name += place_.filename().string();
+    name += ".part-";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(serial++);
+    temp_ = folder / name;
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0 || errno != EEXIST) break;
   }
