@@ -33,7 +33,9 @@ const std::string kOld = "what was there before\n";
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t Lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // The names in `dir` that are none of `known`: an output's temporary file
 // left behind, a picture cut short.
@@ -172,7 +174,8 @@ TEST_F(Outputs, AnOutputOverAnInputOrOntoADeviceIsRefusedAndTouchesNothing) {
   if (device) {
     EXPECT_TRUE(fs::is_character_file(dir_ / "null"));
   }
-  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "run.demo", "data", "map-link", "null"}), std::vector<std::string>{});
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "run.demo", "data", "map-link", "null"}),
+            std::vector<std::string>{});
 }
 
 TEST_F(Outputs, TheTraceMayGoToStandardOutput) {

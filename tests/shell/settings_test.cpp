@@ -204,8 +204,10 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
       {"scale = 4\x1b[2J\n", "the value \"4\\x1b[2J\" holds bytes that are not plain text"},
       {"scale = " + std::string(100000, '9') + "\n",
        "the value \"9999999999999999999999999999999999999999\"... (100000 bytes) is far too long"},
-      {"scale = 4\n#" + std::string(2 << 20, ' ') + "\n", "2097164 bytes, far more than any settings file the game reads (at most 1 MB)"},
-      {std::string(100000, 'k') + " = 1\n", "unknown setting \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"... (100000 bytes)"},
+      {"scale = 4\n#" + std::string(2 << 20, ' ') + "\n",
+       "2097164 bytes, far more than any settings file the game reads (at most 1 MB)"},
+      {std::string(100000, 'k') + " = 1\n",
+       "unknown setting \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"... (100000 bytes)"},
   };
   for (const Case& c : cases) {
     Write(Own(), c.text);
@@ -242,7 +244,8 @@ TEST_F(SettingsTest, AByteOrderMarkBeforeTheFirstNameIsSkipped) {
 
 TEST_F(SettingsTest, TheCommandLineRefusesTheSameValues) {
   const std::pair<const char*, const char*> cases[] = {
-      {"--mouse-sensitivity=nan", "droskelm: --mouse-sensitivity: \"nan\" is not a number from 0.01 to 100 (see --help)\n"},
+      {"--mouse-sensitivity=nan",
+       "droskelm: --mouse-sensitivity: \"nan\" is not a number from 0.01 to 100 (see --help)\n"},
       {"--fullscreen=yes", "droskelm: --fullscreen: \"yes\" is not true, false, 1 or 0 (see --help)\n"},
       {"--integer-scale=-1", "droskelm: --integer-scale: \"-1\" is not true, false, 1 or 0 (see --help)\n"},
       {"--raw-screenshots=7x", "droskelm: --raw-screenshots: \"7x\" is not true, false, 1 or 0 (see --help)\n"},
