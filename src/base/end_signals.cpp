@@ -12,11 +12,11 @@ namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
-volatile std::sig_atomic_t g_caught = 0;
-volatile std::sig_atomic_t g_taken = 0;
+volatile std::sig_atomic_t caught_signal = 0;
+volatile std::sig_atomic_t signal_taken = 0;
 
 extern "C" void OnEndSignal(int signal) {
-  if (g_caught == 0) g_caught = signal;
+  if (caught_signal == 0) caught_signal = signal;
   // The next one of its kind is not caught: a run stuck in its shut-down
   // can still be ended.
   struct sigaction plain {};
@@ -44,15 +44,11 @@ void CatchEndSignals() {
   }
 }
 
-int PendingEndSignal() { return g_taken != 0 ? 0 : static_cast<int>(g_caught); }
-
 int TakeEndSignal() {
-  const int signal = PendingEndSignal();
-  if (signal != 0) g_taken = 1;
+  const int signal = signal_taken != 0 ? 0 : static_cast<int>(caught_signal);
+  if (signal != 0) signal_taken = 1;
   return signal;
 }
-
-int CaughtEndSignal() { return static_cast<int>(g_caught); }
 
 std::string SignalName(int signal) {
   switch (signal) {

@@ -14,12 +14,9 @@ namespace dk {
 // process at once, as if nothing had been caught.
 void CatchEndSignals();
 
-// The signal caught and not yet taken, or 0; TakeEndSignal takes it, so that
-// only one place acts on it.
-int PendingEndSignal();
+// The signal caught and not yet taken, or 0; taking it leaves 0 for every
+// later caller, so that only one place acts on it.
 int TakeEndSignal();
-// The signal caught, taken or not, or 0.
-int CaughtEndSignal();
 
 // "SIGTERM" and so on.
 std::string SignalName(int signal);
