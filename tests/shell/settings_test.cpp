@@ -200,7 +200,7 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
       {"fullscreen =\n", "setting \"fullscreen\" has no value"},
       // What the file holds is quoted, and cut when long.
       {"sc\x1b[31male = 4\n", "unknown setting \"sc\\x1b[31male\""},
-      {std::string("scale = 4\0zzz\n", 16), "the value \"4\\x00zzz\" holds bytes that are not plain text"},
+      {std::string("scale = 4\0zzz\n", 14), "the value \"4\\x00zzz\" holds bytes that are not plain text"},
       {"scale = 4\x1b[2J\n", "the value \"4\\x1b[2J\" holds bytes that are not plain text"},
       {"scale = " + std::string(100000, '9') + "\n",
        "the value \"9999999999999999999999999999999999999999\"... (100000 bytes) is far too long"},
