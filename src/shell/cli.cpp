@@ -156,7 +156,7 @@ void Describe(CLI::App& app, RunOptions* o) {
   app.add_option("--dump-frames", o->DumpFrames, "Write every picture as DIR/frame-NNNNNN.png")
       ->type_name("DIR")
       ->group("Headless");
-  app.add_option("--trace", o->Trace, "Write the world at every picture as JSON lines")
+  app.add_option("--trace", o->Trace, "Write the world at every picture as JSON lines (\"-\": standard output)")
       ->type_name("FILE")
       ->group("Headless");
 
