@@ -9,7 +9,7 @@
 //   3  a run: the bytes choose platform calls and their arguments, made
 //      through a recorder; the demo is written, read back and replayed with
 //      the same calls, which must get the same answers and no desync; and
-//      the same again for the demo cut short after its last frame.
+//      the same again for the demo cut short after its last call.
 // Whatever the bytes, only DemoError (a bad file) and PlatformQuit (the end of
 // a replay, or a desync) may come out; anything else is a finding.
 #include <zlib.h>
@@ -202,9 +202,9 @@ void RecordAndReplay(const std::uint8_t* data, std::size_t size) {
   }
   player.Finish(77);  // must not throw: same calls, same end
 
-  // Cut short after its last whole frame, as a signal would, the demo gives
-  // the same answers up to there and then ends the replay.
-  const std::string cut_file = dk::SerializeDemo(recorder.CutShort(15));
+  // Cut short where the calls end, as a signal would, the demo gives the same
+  // answers up to there and then ends the replay.
+  const std::string cut_file = dk::SerializeDemo(recorder.CutShort(15, 0x9e3779b97f4a7c15ull));
   const dk::Demo cut = dk::ParseDemo(reinterpret_cast<const std::uint8_t*>(cut_file.data()), cut_file.size());
   dk::HeadlessPlatform cut_screen;
   dk::DemoPlayer cut_player(cut, cut_screen);

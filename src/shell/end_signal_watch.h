@@ -4,6 +4,9 @@
 // run that simply stopped after its last call.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "base/end_signals.h"
 #include "platform/platform.h"
 
@@ -12,6 +15,10 @@ namespace dk {
 class EndSignalWatch : public PlatformWrapper {
  public:
   using PlatformWrapper::PlatformWrapper;
+
+  // Called with the signal at the call where the run ends, before anything
+  // else happens: the world and the recording are as the game left them.
+  void SetOnEnd(std::function<void(int)> on_end) { on_end_ = std::move(on_end); }
 
   std::int32_t TickCount() override {
     Check();
@@ -63,9 +70,14 @@ class EndSignalWatch : public PlatformWrapper {
   }
 
  private:
-  static void Check() {
-    if (const int signal = TakeEndSignal()) throw PlatformInterrupted(signal);
+  void Check() {
+    if (const int signal = TakeEndSignal()) {
+      if (on_end_) on_end_(signal);
+      throw PlatformInterrupted(signal);
+    }
   }
+
+  std::function<void(int)> on_end_;
 };
 
 }  // namespace dk

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/demo/demo.h"
@@ -257,10 +259,12 @@ TEST(DemoPlayback, StopsAtEscOnTheScreenOrAtTheFrameLimit) {
 }
 
 // Ends the run from outside at the first ReadMouseX after `frames` frames,
-// as a signal caught by the shell does: the call after it never happens.
+// as a signal caught by the shell does: that call never happens, and
+// `on_end` is called first.
 class Interrupter : public PlatformWrapper {
  public:
-  Interrupter(Platform& inner, std::int64_t frames) : PlatformWrapper(inner), frames_(frames) {}
+  Interrupter(Platform& inner, std::int64_t frames, std::function<void()> on_end)
+      : PlatformWrapper(inner), frames_(frames), on_end_(std::move(on_end)) {}
   void ShowScreen(const std::uint8_t* pixels) override {
     PlatformWrapper::ShowScreen(pixels);
     ++shown_;
@@ -268,6 +272,7 @@ class Interrupter : public PlatformWrapper {
   std::int32_t ReadMouseX() override {
     if (shown_ >= frames_ && !done_) {
       done_ = true;
+      on_end_();
       throw PlatformInterrupted(SIGTERM);
     }
     return PlatformWrapper::ReadMouseX();
@@ -275,6 +280,7 @@ class Interrupter : public PlatformWrapper {
 
  private:
   std::int64_t frames_;
+  std::function<void()> on_end_;
   std::int64_t shown_ = 0;
   bool done_ = false;
 };
@@ -286,10 +292,11 @@ TEST(DemoPlayback, ADemoCutShortReplaysToItsCutAndChecksTheWorldThere) {
     FakeGame game;
     // The world of the fake game: the shade of its last picture; no world
     // checksum on the way, only the one at the cut.
-    recorder.SetSyncChecksum([&game] { return 1000u + game.Picture[0]; }, 1000);
-    Interrupter interrupter(recorder, cut);
+    auto world = [&game] { return 1000u + game.Picture[0]; };
+    recorder.SetSyncChecksum(world, 1000);
+    std::string bytes;
+    Interrupter interrupter(recorder, cut, [&] { bytes = SerializeDemo(recorder.CutShort(SIGTERM, world())); });
     game.Run(interrupter);
-    const std::string bytes = SerializeDemo(recorder.CutShort(SIGTERM));
     const Demo demo = ParseDemo(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     EXPECT_TRUE(demo.CutShort);
     EXPECT_EQ(demo.EndSignal, SIGTERM);
@@ -315,7 +322,7 @@ TEST(DemoPlayback, ADemoCutShortReplaysToItsCutAndChecksTheWorldThere) {
           player.Finish(0);
           ADD_FAILURE() << "another world at the cut passed";
         } catch (const DemoDesync& e) {
-          EXPECT_NE(std::string(e.what()).find("desync at the cut (frame " + std::to_string(frames) + ")"),
+          EXPECT_NE(std::string(e.what()).find("desync at the cut (frame " + std::to_string(frames) + ", call "),
                     std::string::npos)
               << e.what();
         }

@@ -51,11 +51,12 @@ struct Demo {
   std::uint64_t Seed = 0;
   // One checksum per data file, in the order the game reads them.
   std::vector<std::uint64_t> DataSums;
-  // The world after the run; in a demo cut short, after its last frame.
+  // The world after the run; in a demo cut short, when the game made the
+  // call at which the recording was cut.
   std::uint64_t FinalChecksum = 0;
   // The recording was ended before the game ended: by the signal EndSignal
   // (SIGTERM, ...), or by the loss of the display (EndSignal 0). The stream
-  // then holds the run up to the end of its last frame.
+  // then holds every call made whole before that.
   bool CutShort = false;
   int EndSignal = 0;
   // Frames shown and platform calls made, over the whole stream.

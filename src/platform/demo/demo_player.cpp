@@ -98,7 +98,17 @@ void DemoPlayer::Take(DemoCall call, std::int64_t a, std::int64_t b, std::uint64
   if (calls_ % kCallsBetweenServices == 0) Service();
 }
 
+// The game makes the call at which the recording was cut: the world must be
+// as it was then.
 void DemoPlayer::ReachCut() {
+  if (sync_ && sync_() != demo_.FinalChecksum) {
+    failed_ = true;
+    failure_frame_ = frames_;
+    failure_ = options_.Name + ": desync at the cut (frame " + std::to_string(frames_) + ", call " +
+               std::to_string(calls_ + 1) + "): the state differs from the recording (world checksum " +
+               Hex(sync_()) + ", recorded " + Hex(demo_.FinalChecksum) + ")";
+    throw DemoDesync(frames_, failure_);
+  }
   stopped_ = true;
   reached_cut_ = true;
   throw PlatformQuit(0);
@@ -257,18 +267,6 @@ void DemoPlayer::ShowScreen(const std::uint8_t* pixels) {
   ++frames_;
   EndIfQuit();
   CheckSync();
-  if (demo_.CutShort && AtEnd()) {
-    // The recording ended here, from outside: the world must be as it was.
-    if (sync_ && sync_() != demo_.FinalChecksum) {
-      failed_ = true;
-      failure_frame_ = frames_;
-      failure_ = options_.Name + ": desync at the cut (frame " + std::to_string(frames_) +
-                 "): the state differs from the recording (world checksum " + Hex(sync_()) + ", recorded " +
-                 Hex(demo_.FinalChecksum) + ")";
-      throw DemoDesync(frames_, failure_);
-    }
-    ReachCut();
-  }
   Service();
   if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) {
     stopped_ = true;

@@ -64,8 +64,9 @@ class DemoPlayer : public Platform {
   std::int64_t Frames() const { return frames_; }
   std::int64_t Calls() const { return calls_; }
   // The replay was ended before the end of the demo: the screen quit (window
-  // closed, Esc while pacing) or MaxFrames was reached; or it reached the
-  // end of a demo cut short, in the state recorded there (ReachedCut).
+  // closed, Esc while pacing) or MaxFrames was reached; or the game made the
+  // call at which a demo cut short ends, in the state recorded there
+  // (ReachedCut; in another state that is a desync).
   bool Stopped() const { return stopped_; }
   bool ReachedCut() const { return reached_cut_; }
   // True once every recorded call has been made.

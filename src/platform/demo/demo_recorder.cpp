@@ -36,6 +36,11 @@ void DemoRecorder::Put(const std::string& entry, bool repeatable) {
 // a replay ends at the same call.
 template <typename F>
 auto DemoRecorder::Pass(DemoCall call, F&& f) -> decltype(f()) {
+  struct InCall {
+    bool& Flag;
+    explicit InCall(bool& flag) : Flag(flag) { Flag = true; }
+    ~InCall() { Flag = false; }
+  } in_call(in_call_);
   try {
     ++calls_;
     return f();
@@ -117,28 +122,26 @@ void DemoRecorder::ShowScreen(const std::uint8_t* pixels) {
   Pass(DemoCall::ShowScreen, [&] { inner_.ShowScreen(pixels); });
   ++frames_;
   Put(Entry1(kOpShow), true);
-  const std::uint64_t checksum = sync_ ? sync_() : 0;
   if (sync_ && frames_ % sync_interval_ == 0) {
     std::string entry = Entry1(kOpSync);
-    PutFixed(entry, checksum, 8);
+    PutFixed(entry, sync_(), 8);
     Put(entry, false);
   }
-  // The stream is whole up to here: the place to cut it if the run is ended
-  // from outside before the game ends it.
-  whole_ = Whole{stream_.size(), run_, frames_, calls_, checksum};
 }
 
-Demo DemoRecorder::CutShort(int end_signal) const {
+Demo DemoRecorder::CutShort(int end_signal, std::uint64_t checksum) const {
   Demo demo;
   demo.Seed = seed_;
   demo.DataSums = data_sums_;
-  demo.FinalChecksum = whole_.Checksum;
-  demo.Frames = whole_.Frames;
-  demo.Calls = whole_.Calls;
-  demo.Stream = stream_.substr(0, whole_.StreamBytes);
-  if (whole_.Run > 0) {
+  demo.FinalChecksum = checksum;
+  demo.Frames = frames_;
+  // A call still under way (the display went away inside it) is not whole:
+  // nothing of it is in the stream yet.
+  demo.Calls = in_call_ ? calls_ - 1 : calls_;
+  demo.Stream = stream_;
+  if (run_ > 0) {
     demo.Stream.push_back(static_cast<char>(kOpRun));
-    PutVarint(demo.Stream, whole_.Run);
+    PutVarint(demo.Stream, run_);
   }
   demo.CutShort = true;
   demo.EndSignal = end_signal;

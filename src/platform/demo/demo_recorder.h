@@ -43,10 +43,12 @@ class DemoRecorder : public Platform {
 
   // The demo of everything recorded, with the state the run ended in.
   Demo Finish(std::uint64_t final_checksum);
-  // The demo up to the end of the last frame, marked as cut short by
-  // `end_signal` (0: the display went away), with the world checksum of that
-  // frame; for a run ended from outside, in the middle of a frame.
-  Demo CutShort(int end_signal) const;
+  // For a run ended from outside, at a call the game was making (by a
+  // signal, before the call; by the loss of the display, during it): the
+  // demo of every call made before it, marked as cut short by `end_signal`
+  // (0: the display went away), with `checksum`, the world the game had when
+  // it made that call. A replay checks the world there and ends.
+  Demo CutShort(int end_signal, std::uint64_t checksum) const;
 
  private:
   template <typename F>
@@ -66,14 +68,7 @@ class DemoRecorder : public Platform {
   std::int32_t last_tick_ = 0;
   std::int64_t frames_ = 0;
   std::int64_t calls_ = 0;
-  // Where the last frame ended: the stream's size and its pending repeats.
-  struct Whole {
-    std::size_t StreamBytes = 0;
-    std::uint64_t Run = 0;
-    std::int64_t Frames = 0;
-    std::int64_t Calls = 0;
-    std::uint64_t Checksum = 0;
-  } whole_;
+  bool in_call_ = false;  // a call is passing through to the wrapped platform
 };
 
 }  // namespace dk
