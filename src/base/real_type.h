@@ -1,0 +1,76 @@
+// The game's Real, chosen when the game is built: the x87's own extended
+// `long double` where the compiler has it (x86, unless DROSKELM_SOFT_REAL is
+// set), the portable integer implementation everywhere else. The two give the
+// same bits for every operation, so the choice changes the speed, never a
+// picture.
+//
+// Both offer the same operations: + - * / and the compound assignments,
+// negation, the six comparisons (false for a NaN, -0 equal to +0), Sqrt, Abs,
+// Scale (x 2^k), Round and Trunc to a 32-bit integer, Frac, Sin, Cos and
+// ArcTan, conversion from a 32- or 64-bit integer (explicit), and the bits
+// (ToBinary80, FromBinary80). Decimal constants are written with the _r
+// suffix (1.8_r): the compiler converts them exactly, in integer arithmetic,
+// the same on every compiler.
+#pragma once
+
+#include <array>
+#include <cfloat>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/binary80.h"
+#include "base/decimal80.h"
+#include "base/soft_real.h"
+#include "base/trig_stub.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#define DROSKELM_HAVE_X87_REAL 1
+#include "base/x87_real.h"
+#endif
+
+namespace dk {
+
+#if defined(DROSKELM_HAVE_X87_REAL) && !defined(DROSKELM_SOFT_REAL)
+#define DROSKELM_HARDWARE_REAL 1
+using SelectedReal = X87Real;
+#else
+using SelectedReal = SoftReal;
+#endif
+
+// A decimal constant, converted at compile time: 1.8_r, 160_r, 1e-4_r.
+consteval SelectedReal operator""_r(const char* text) {
+  const decimal::Parsed parsed = decimal::ParseDecimal(text);
+  if (!parsed.ok) throw "a Real constant is written in decimal: digits, a point, digits, an exponent";
+  return SelectedReal::FromBinary80(parsed.value);
+}
+
+// The nearest Real to a decimal number of the form [+-]digits[.digits]
+// [(e|E)[+-]digits], halves to even; nothing for any other text. A number
+// beyond the largest Real is an infinity, one below the smallest a zero.
+inline std::optional<SelectedReal> ParseReal(std::string_view text) {
+  const decimal::Parsed parsed = decimal::ParseDecimal(text);
+  if (!parsed.ok) return std::nullopt;
+  return SelectedReal::FromBinary80(parsed.value);
+}
+
+// The value to `digits` significant digits, as printf's "%.21Lg" writes it.
+inline std::string ToDecimal(SelectedReal a, int digits = 21) { return decimal::FormatDecimal(a.ToBinary80(), digits); }
+
+// The 10 bytes of the value in the x87's memory layout: the significand
+// (least significant byte first), then the sign and exponent.
+inline std::array<std::uint8_t, 10> ToBytes(SelectedReal a) {
+  const Binary80 b = a.ToBinary80();
+  std::array<std::uint8_t, 10> bytes{};
+  for (int i = 0; i < 8; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b.significand >> (8 * i));
+  bytes[8] = static_cast<std::uint8_t>(b.sign_exponent);
+  bytes[9] = static_cast<std::uint8_t>(b.sign_exponent >> 8);
+  return bytes;
+}
+
+inline SelectedReal Sin(SelectedReal a) { return SelectedReal::FromBinary80(trig_stub::Sin(a.ToBinary80())); }
+inline SelectedReal Cos(SelectedReal a) { return SelectedReal::FromBinary80(trig_stub::Cos(a.ToBinary80())); }
+inline SelectedReal ArcTan(SelectedReal a) { return SelectedReal::FromBinary80(trig_stub::ArcTan(a.ToBinary80())); }
+
+}  // namespace dk
