@@ -4,8 +4,9 @@ namespace dk::decimal {
 
 namespace {
 
-// sig x 5^38200 has fewer bits than this, and so has sig x 2^16383.
-constexpr std::size_t kFormatLimbs = 1216;
+// |a| x 10^s for the widest s, and the divisors of the tiniest values, have
+// fewer bits than this.
+constexpr std::size_t kFormatLimbs = 640;
 
 }  // namespace
 
@@ -16,7 +17,9 @@ std::string FormatDecimal(Binary80 a, int digits) {
   if (soft::IsZero(a)) return out + "0";
   if (digits < 1) digits = 1;
 
-  // The exact value as n x 10^exponent10, n a whole number.
+  if (digits > 36) digits = 36;
+
+  // a = significand x 2^exponent2, the significand odd.
   const soft::Unpacked u = soft::Unpack(a);
   std::uint64_t significand = u.significand;
   int exponent2 = u.exponent - 63;
@@ -24,51 +27,85 @@ std::string FormatDecimal(Binary80 a, int digits) {
     significand >>= 1;
     ++exponent2;
   }
-  BigNat<kFormatLimbs> n;
-  n.limb[0] = static_cast<std::uint32_t>(significand);
-  n.limb[1] = static_cast<std::uint32_t>(significand >> 32);
-  n.size = 2;
-  n.Trim();
-  int exponent10 = 0;
-  if (exponent2 >= 0) {
-    n.ShiftLeft(exponent2);
-  } else {
-    MultiplyByPowerOfFive(n, -exponent2);
-    exponent10 = exponent2;
-  }
+  const int log2 = 63 - wide::LeadingZeros64(significand) + exponent2;  // floor(log2 |a|)
+  // A first guess at x, the power of ten of the first digit; off by at most one.
+  int x = static_cast<int>((static_cast<long long>(log2) * 1262611) >> 22);  // log10(2) ~ 1262611 / 2^22
 
-  // All its decimal digits, the most significant first.
-  std::string all;
-  while (!n.IsZero()) {
-    std::uint32_t chunk = n.DivideSmall(1000000000u);
-    for (int i = 0; i < 9; ++i) {
-      all.push_back(static_cast<char>('0' + chunk % 10));
-      chunk /= 10;
+  // The digits as the whole number q = floor(|a| x 10^(digits - 1 - x)),
+  // which has `digits` digits once x is right; the remainder decides the
+  // rounding.
+  using Big = BigNat<kFormatLimbs>;
+  Big ten_to_digits;
+  ten_to_digits.limb[0] = 1;
+  ten_to_digits.size = 1;
+  for (int i = 0; i < digits; ++i) ten_to_digits.MultiplyAdd(10, 0);
+  Big low = ten_to_digits;
+  low.DivideSmall(10);
+  wide::U128 q{};
+  Big num, den;
+  for (;;) {
+    const int s = digits - 1 - x;
+    num = Big{};
+    num.limb[0] = static_cast<std::uint32_t>(significand);
+    num.limb[1] = static_cast<std::uint32_t>(significand >> 32);
+    num.size = 2;
+    num.Trim();
+    den = Big{};
+    den.limb[0] = 1;
+    den.size = 1;
+    int twos = exponent2 + s;  // the net power of two, once 10^s is split into 5^s x 2^s
+    if (s >= 0) {
+      MultiplyByPowerOfFive(num, s);
+    } else {
+      MultiplyByPowerOfFive(den, -s);
     }
-  }
-  while (all.size() > 1 && all.back() == '0') all.pop_back();
-  std::string sig(all.rbegin(), all.rend());
-  // The value is 0.sig x 10^(exponent10 + size): its first digit stands at 10^x.
-  int x = exponent10 + static_cast<int>(sig.size()) - 1;
-
-  const auto keep = static_cast<std::size_t>(digits);
-  if (sig.size() > keep) {
-    const char next = sig[keep];
-    const bool beyond = sig.find_first_not_of('0', keep + 1) != std::string::npos;
-    const bool odd = ((sig[keep - 1] - '0') & 1) != 0;
-    const bool up = next > '5' || (next == '5' && (beyond || odd));
-    sig.resize(keep);
+    if (twos >= 0) {
+      num.ShiftLeft(twos);
+    } else {
+      den.ShiftLeft(-twos);
+    }
+    const int top = num.BitLength() - den.BitLength() + 1;
+    if (top > 127) {  // x far too small: cannot happen by more than one, but stay safe
+      ++x;
+      continue;
+    }
+    Big rem = num;
+    q = LongDivide(rem, den, top < 0 ? 0 : top);
+    Big qbig;
+    qbig.limb[0] = static_cast<std::uint32_t>(q.lo);
+    qbig.limb[1] = static_cast<std::uint32_t>(q.lo >> 32);
+    qbig.limb[2] = static_cast<std::uint32_t>(q.hi);
+    qbig.limb[3] = static_cast<std::uint32_t>(q.hi >> 32);
+    qbig.size = 4;
+    qbig.Trim();
+    if (!(qbig < ten_to_digits)) {
+      ++x;
+      continue;
+    }
+    if (qbig < low) {
+      --x;
+      continue;
+    }
+    // Halves to even.
+    Big twice = rem;
+    twice.ShiftLeft(1);
+    const bool up = den < twice || (!(twice < den) && (q.lo & 1) != 0);
     if (up) {
-      std::size_t i = keep;
-      while (i > 0 && sig[i - 1] == '9') sig[--i] = '0';
-      if (i == 0) {
-        sig.insert(sig.begin(), '1');
-        sig.pop_back();
+      q = wide::Add(q, {0, 1});
+      if (!wide::Less(q, ten_to_digits.Low128())) {
+        // 99..9 rounded up to 10..0: one digit fewer, one place up.
+        q = low.Low128();
         ++x;
-      } else {
-        ++sig[i - 1];
       }
     }
+    break;
+  }
+  std::string sig;
+  while (q.hi != 0 || q.lo != 0) {
+    const wide::QuotientRemainder d = wide::Divide({0, q.hi}, 10);
+    const wide::QuotientRemainder e = wide::Divide({d.remainder, q.lo}, 10);
+    q = {d.quotient, e.quotient};
+    sig.insert(sig.begin(), static_cast<char>('0' + e.remainder));
   }
   while (sig.size() > 1 && sig.back() == '0') sig.pop_back();
 

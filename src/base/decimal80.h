@@ -100,6 +100,11 @@ struct BigNat {
     }
     Trim();
   }
+  // The low 128 bits.
+  constexpr wide::U128 Low128() const {
+    auto at = [this](std::size_t i) -> std::uint64_t { return i < size ? limb[i] : 0; };
+    return {at(3) << 32 | at(2), at(1) << 32 | at(0)};
+  }
   // The 128 bits from bit `top` downward, and whether any bit below them is set.
   constexpr wide::U128 TopBits(int top, bool* below) const {
     wide::U128 r{};
@@ -121,6 +126,22 @@ struct BigNat {
 
 inline constexpr std::uint32_t kFiveToThe13 = 1220703125u;
 
+// The quotient of num / den, known to be below 2^(top + 1) (top < 128), bit
+// by bit; num is left holding the remainder.
+template <std::size_t Limbs>
+constexpr wide::U128 LongDivide(BigNat<Limbs>& num, BigNat<Limbs> den, int top) {
+  den.ShiftLeft(top);
+  wide::U128 q{};
+  for (int b = top; b >= 0; --b) {
+    if (!(num < den)) {
+      num.Subtract(den);
+      q = wide::Add(q, wide::ShiftLeft(wide::U128{0, 1}, b));
+    }
+    den.ShiftRightOne();
+  }
+  return q;
+}
+
 template <std::size_t Limbs>
 constexpr void MultiplyByPowerOfFive(BigNat<Limbs>& n, int k) {
   for (; k >= 13; k -= 13) n.MultiplyAdd(kFiveToThe13, 0);
@@ -134,13 +155,12 @@ struct Parsed {
   bool ok = false;  // the text had the form [+-]digits[.digits][(e|E)[+-]digits]
 };
 
-// Significant digits kept exactly; any non-zero digit beyond them only marks
-// the value as lying strictly between two of those. The result is exact for
-// every text of at most this many significant digits, and for longer texts of
-// every value above 2^-1000 (where no halfway point between two reals has more
-// digits than these).
-inline constexpr int kExactDigits = 800;
-inline constexpr std::size_t kParseLimbs = 720;  // 5^5720 x 2^66 and 10^4934
+// Significant digits kept exactly. A halfway point between two extended
+// reals has at most about 11500 significant digits (the smallest denormals'
+// have the most), so beyond these a digit can only tell that the value lies
+// strictly between two of the kept ones: the result is exact for every text.
+inline constexpr int kExactDigits = 11600;
+inline constexpr std::size_t kParseLimbs = 1250;  // 10^11600, and 5^16552 x 2^67
 
 constexpr Parsed ParseDecimal(std::string_view text) {
   Parsed out;
@@ -149,6 +169,14 @@ constexpr Parsed ParseDecimal(std::string_view text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   BigNat<kParseLimbs> digits;
   int kept = 0;
+  std::uint32_t chunk = 0, chunk_scale = 1;
+  auto flush = [&] {
+    if (digits.size == 0) digits.size = 1;
+    digits.MultiplyAdd(chunk_scale, chunk);
+    digits.Trim();
+    chunk = 0;
+    chunk_scale = 1;
+  };
   bool dropped_nonzero = false;
   long long exponent10 = 0;  // value = digits x 10^exponent10
   int mantissa_digits = 0;
@@ -168,9 +196,10 @@ constexpr Parsed ParseDecimal(std::string_view text) {
       continue;
     }
     if (kept < kExactDigits) {
-      digits.size = digits.size == 0 ? 1 : digits.size;
-      digits.MultiplyAdd(10, d);
-      digits.Trim();
+      // Nine digits at a time into the big number.
+      chunk = chunk * 10 + d;
+      chunk_scale *= 10;
+      if (chunk_scale == 1000000000u) flush();
       ++kept;
       if (after_point) --exponent10;
     } else {
@@ -179,6 +208,7 @@ constexpr Parsed ParseDecimal(std::string_view text) {
     }
   }
   if (mantissa_digits == 0) return out;
+  if (chunk_scale > 1) flush();
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     bool exp_negative = false;
@@ -203,16 +233,8 @@ constexpr Parsed ParseDecimal(std::string_view text) {
     --exponent10;
   }
   // The value is below 10^magnitude and at least 10^(magnitude - 1).
-  long long digit_count = 0;
-  {
-    BigNat<kParseLimbs> t = digits;
-    while (!t.IsZero()) {
-      t.DivideSmall(1000000000u);
-      digit_count += 9;
-    }
-  }
-  const long long magnitude = digit_count + exponent10;  // an upper bound, within 8 of the truth
-  if (magnitude > 4934 + 9) {
+  const long long magnitude = kept + (dropped_nonzero ? 1 : 0) + exponent10;
+  if (magnitude > 4934) {
     out.value = soft::Infinity(negative);
     return out;
   }
@@ -242,15 +264,7 @@ constexpr Parsed ParseDecimal(std::string_view text) {
     } else {
       divisor.ShiftLeft(-shift);
     }
-    divisor.ShiftLeft(67);
-    wide::U128 q{};
-    for (int b = 67; b >= 0; --b) {
-      if (!(digits < divisor)) {
-        digits.Subtract(divisor);
-        q = wide::Add(q, wide::ShiftLeft(wide::U128{0, 1}, b));
-      }
-      divisor.ShiftRightOne();
-    }
+    const wide::U128 q = LongDivide(digits, divisor, 67);
     sticky = !digits.IsZero();
     const int lead = 127 - wide::LeadingZeros(q);
     bits = wide::ShiftLeft(q, 127 - lead);
@@ -262,7 +276,7 @@ constexpr Parsed ParseDecimal(std::string_view text) {
   return out;
 }
 
-// "%.{digits}Lg" of a: at most `digits` significant digits (1..40), rounded
+// "%.{digits}Lg" of a: at most `digits` significant digits (1..36), rounded
 // exactly, halves to even; trailing zeros dropped; "inf", "nan" with a
 // minus sign when a is negative.
 std::string FormatDecimal(Binary80 a, int digits = 21);

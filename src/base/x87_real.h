@@ -97,8 +97,12 @@ class X87Real {
     int k = (b.BiasedExponent() == 0 ? 1 : b.BiasedExponent()) - kBinary80Bias - 63;
     // Steps by exact powers of two; the value only reaches its own magnitude
     // in the last step, so nothing rounds.
-    for (; k > 0; k -= 60) v *= static_cast<long double>(std::uint64_t{1} << (k < 60 ? k : 60));
-    for (; k < 0; k += 60) v /= static_cast<long double>(std::uint64_t{1} << (-k < 60 ? -k : 60));
+    while (k != 0) {
+      const int step = k > 60 ? 60 : k < -60 ? -60 : k;
+      const auto power = static_cast<long double>(std::uint64_t{1} << (step > 0 ? step : -step));
+      v = step > 0 ? v * power : v / power;
+      k -= step;
+    }
     return b.Negative() ? -v : v;
   }
 
