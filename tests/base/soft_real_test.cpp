@@ -1,0 +1,185 @@
+// The portable Real on its own, with answers worked out by hand: these run on
+// every machine, the x87 or not.
+#include "base/soft_real.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "base/real_samples.h"
+#include "base/real_type.h"
+#include "base/wide.h"
+
+namespace dk {
+namespace {
+
+using testing::Hex;
+
+constexpr std::int32_t kIndefinite = std::numeric_limits<std::int32_t>::min();
+
+SoftReal S(const char* text) { return SoftReal::FromBinary80(decimal::ParseDecimal(text).value); }
+
+TEST(SoftRealRound, HalvesToEvenAndTheThirtyTwoBitLimits) {
+  struct Case {
+    const char* x;
+    std::int32_t round, trunc;
+  };
+  const Case cases[] = {
+      {"0", 0, 0},
+      {"-0", 0, 0},
+      {"0.25", 0, 0},
+      {"0.5", 0, 0},
+      {"0.5000000000000000001", 1, 0},  // two units in the last place above a half
+      {"0.75", 1, 0},
+      {"1.5", 2, 1},
+      {"2.5", 2, 2},
+      {"3.5", 4, 3},
+      {"-0.5", 0, 0},
+      {"-1.5", -2, -1},
+      {"-2.5", -2, -2},
+      {"-2.7", -3, -2},
+      {"1e-4000", 0, 0},
+      {"2147483646.5", 2147483646, 2147483646},
+      {"2147483647", 2147483647, 2147483647},
+      {"2147483647.4", 2147483647, 2147483647},
+      {"2147483647.5", kIndefinite, 2147483647},  // rounds to 2^31, which does not fit
+      {"2147483648", kIndefinite, kIndefinite},
+      {"-2147483647.5", kIndefinite, -2147483647},  // -2^31: the indefinite value's own bits
+      {"-2147483648", kIndefinite, kIndefinite},
+      {"-2147483648.7", kIndefinite, kIndefinite},
+      {"1099511627776.5", kIndefinite, kIndefinite},
+      {"1e300", kIndefinite, kIndefinite},
+      {"-1e4000", kIndefinite, kIndefinite},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Round(S(c.x)), c.round) << c.x;
+    EXPECT_EQ(Trunc(S(c.x)), c.trunc) << c.x;
+  }
+  for (const Binary80 special : {soft::Infinity(false), soft::Infinity(true), soft::kIndefinite}) {
+    EXPECT_EQ(Round(SoftReal::FromBinary80(special)), kIndefinite);
+    EXPECT_EQ(Trunc(SoftReal::FromBinary80(special)), kIndefinite);
+  }
+}
+
+TEST(SoftRealFrac, KeepsTheSignOfX) {
+  struct Case {
+    const char* x;
+    Binary80 frac;
+  };
+  const Case cases[] = {
+      {"2.75", {0xC000000000000000ULL, 0x3FFE}},   // 0.75
+      {"-2.75", {0xC000000000000000ULL, 0xBFFE}},  // -0.75
+      {"-0.3", decimal::ParseDecimal("-0.3").value},
+      {"-2", {0, 0}},   // -2 - (-2) is +0
+      {"3", {0, 0}},
+      {"-0", {0, 0}},   // -0 - (-0) is +0
+      {"1e30", {0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hex(Frac(S(c.x)).ToBinary80()), Hex(c.frac)) << c.x;
+  EXPECT_EQ(Hex(Frac(SoftReal::FromBinary80(soft::Infinity(false))).ToBinary80()), Hex(soft::kIndefinite));
+}
+
+TEST(SoftRealArithmetic, InvalidOperationsGiveTheRealIndefinite) {
+  const SoftReal inf = SoftReal::FromBinary80(soft::Infinity(false));
+  const SoftReal zero = S("0");
+  const Binary80 indefinite = soft::kIndefinite;
+  EXPECT_EQ(Hex((inf - inf).ToBinary80()), Hex(indefinite));
+  EXPECT_EQ(Hex((inf + -inf).ToBinary80()), Hex(indefinite));
+  EXPECT_EQ(Hex((zero * inf).ToBinary80()), Hex(indefinite));
+  EXPECT_EQ(Hex((zero / zero).ToBinary80()), Hex(indefinite));
+  EXPECT_EQ(Hex((inf / inf).ToBinary80()), Hex(indefinite));
+  EXPECT_EQ(Hex(Sqrt(S("-1")).ToBinary80()), Hex(indefinite));
+  EXPECT_EQ(Hex(Sqrt(-inf).ToBinary80()), Hex(indefinite));
+  // ...and what is not invalid.
+  EXPECT_EQ(Hex((S("1") / zero).ToBinary80()), Hex(soft::Infinity(false)));
+  EXPECT_EQ(Hex((S("-1") / zero).ToBinary80()), Hex(soft::Infinity(true)));
+  EXPECT_EQ(Hex(Sqrt(S("-0")).ToBinary80()), Hex(soft::Zero(true)));
+  EXPECT_EQ(Hex((S("1.5") - S("1.5")).ToBinary80()), Hex(soft::Zero(false)));
+  EXPECT_EQ(Hex((S("-0") + S("-0")).ToBinary80()), Hex(soft::Zero(true)));
+  EXPECT_EQ(Hex((S("-0") + S("0")).ToBinary80()), Hex(soft::Zero(false)));
+}
+
+TEST(SoftRealArithmetic, RoundsToNearestEven) {
+  const SoftReal one = S("1");
+  const SoftReal half_ulp = SoftReal::FromBinary80({0x8000000000000000ULL, 0x3FFF - 64});  // 2^-64
+  const SoftReal quarter_ulp = SoftReal::FromBinary80({0x8000000000000000ULL, 0x3FFF - 65});
+  const SoftReal one_up = SoftReal::FromBinary80({0x8000000000000001ULL, 0x3FFF});
+  EXPECT_EQ(Hex((one + half_ulp).ToBinary80()), Hex(one.ToBinary80()));                 // a tie, to even: down
+  EXPECT_EQ(Hex((one_up + half_ulp).ToBinary80()), Hex({0x8000000000000002ULL, 0x3FFF}));  // a tie, to even: up
+  EXPECT_EQ(Hex((one + half_ulp + quarter_ulp).ToBinary80()), Hex(one.ToBinary80()));   // in order: two ties, both down
+  EXPECT_EQ(Hex((one + (half_ulp + quarter_ulp)).ToBinary80()), Hex(one_up.ToBinary80()));  // above the tie: up
+  EXPECT_EQ(Hex((S("1") / S("3")).ToBinary80()), Hex({0xAAAAAAAAAAAAAAABULL, 0x3FFD}));
+  EXPECT_EQ(Hex((S("2") / S("3")).ToBinary80()), Hex({0xAAAAAAAAAAAAAAABULL, 0x3FFE}));
+  EXPECT_EQ(Hex(Sqrt(S("2")).ToBinary80()), Hex({0xB504F333F9DE6484ULL, 0x3FFF}));
+  EXPECT_EQ(Hex(Sqrt(S("16")).ToBinary80()), Hex({0x8000000000000000ULL, 0x4001}));
+  EXPECT_EQ(Hex((S("0.1") * S("10")).ToBinary80()), Hex({0x8000000000000000ULL, 0x3FFF}));
+}
+
+TEST(SoftRealArithmetic, UnderflowAndOverflow) {
+  const SoftReal tiny = SoftReal::FromBinary80({0x8000000000000000ULL, 0x0001});  // the smallest normal
+  EXPECT_EQ(Hex((tiny / S("2")).ToBinary80()), Hex({0x4000000000000000ULL, 0}));
+  EXPECT_EQ(Hex((tiny / S("3")).ToBinary80()), Hex({0x2AAAAAAAAAAAAAABULL, 0}));
+  const SoftReal smallest = SoftReal::FromBinary80({1, 0});
+  EXPECT_EQ(Hex((smallest / S("2")).ToBinary80()), Hex({0, 0}));   // a tie, to even: zero
+  EXPECT_EQ(Hex((smallest * S("1.5")).ToBinary80()), Hex({2, 0}));  // a tie, to even: two
+  EXPECT_EQ(Hex((smallest * S("-0.75")).ToBinary80()), Hex({1, 0x8000}));
+  const SoftReal largest = SoftReal::FromBinary80({~0ULL, 0x7FFE});
+  EXPECT_EQ(Hex((largest * S("2")).ToBinary80()), Hex(soft::Infinity(false)));
+  EXPECT_EQ(Hex((largest + largest).ToBinary80()), Hex(soft::Infinity(false)));
+  EXPECT_EQ(Hex(Scale(S("1"), -16445).ToBinary80()), Hex({1, 0}));
+  EXPECT_EQ(Hex(Scale(S("1"), -16447).ToBinary80()), Hex({0, 0}));
+  EXPECT_EQ(Hex(Scale(S("1"), 16384).ToBinary80()), Hex(soft::Infinity(false)));
+  EXPECT_EQ(Hex(Scale(S("-3"), 4).ToBinary80()), Hex(S("-48").ToBinary80()));
+}
+
+TEST(SoftRealCompare, NaNIsUnorderedAndZerosAreEqual) {
+  const SoftReal nan = SoftReal::FromBinary80(soft::kIndefinite);
+  const SoftReal one = S("1");
+  EXPECT_FALSE(nan == nan);
+  EXPECT_TRUE(nan != nan);
+  EXPECT_FALSE(nan < one || nan <= one || nan > one || nan >= one || one < nan || one >= nan);
+  EXPECT_TRUE(S("0") == S("-0"));
+  EXPECT_FALSE(S("-0") < S("0"));
+  EXPECT_TRUE(S("-2") < S("-1"));
+  EXPECT_TRUE(S("-1") < S("1e-4000"));
+  EXPECT_TRUE(S("1e-4940") < S("1e-4939"));  // denormals
+  EXPECT_TRUE(S("1e4000") < SoftReal::FromBinary80(soft::Infinity(false)));
+}
+
+TEST(SoftRealConvert, IntegersExactly) {
+  EXPECT_EQ(Hex(SoftReal(std::int64_t{-1}).ToBinary80()), Hex({0x8000000000000000ULL, 0xBFFF}));
+  EXPECT_EQ(Hex(SoftReal(std::numeric_limits<std::int64_t>::min()).ToBinary80()), Hex({0x8000000000000000ULL, 0xC03E}));
+  EXPECT_EQ(Hex(SoftReal(std::numeric_limits<std::int64_t>::max()).ToBinary80()), Hex({0xFFFFFFFFFFFFFFFEULL, 0x403D}));
+  EXPECT_EQ(Hex(SoftReal(std::int32_t{0}).ToBinary80()), Hex({0, 0}));
+  EXPECT_EQ(Hex(SoftReal(std::int32_t{320}).ToBinary80()), Hex({0xA000000000000000ULL, 0x4007}));
+}
+
+TEST(RealBytes, TheLayoutTheWorldChecksumHashes) {
+  const auto bytes = ToBytes(SelectedReal::FromBinary80({0x0123456789ABCDEFULL | 0x8000000000000000ULL, 0xC002}));
+  const std::array<std::uint8_t, 10> expected = {0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x81, 0x02, 0xC0};
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(Wide, PortableMultiplyAndDivideAgreeWithTheNativeOnes) {
+  testing::SampleSource src(31);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t a = src.Next() >> src.Below(64), b = src.Next() >> src.Below(64);
+    const wide::U128 p = wide::MultiplyPortable(a, b);
+    ASSERT_EQ(p, wide::Multiply(a, b));
+    const std::uint64_t d = b == 0 ? 1 : b;
+    const wide::U128 n{src.Next() % d, src.Next()};
+    const wide::QuotientRemainder q = wide::DividePortable(n, d);
+#if defined(DROSKELM_HAVE_INT128)
+    const wide::QuotientRemainder native = wide::Divide(n, d);
+    ASSERT_EQ(q.quotient, native.quotient);
+    ASSERT_EQ(q.remainder, native.remainder);
+#endif
+    // q x d + r = n, r < d, whichever way it was computed.
+    ASSERT_LT(q.remainder, d);
+    ASSERT_EQ(wide::Add(wide::Multiply(q.quotient, d), {0, q.remainder}), n);
+  }
+}
+
+}  // namespace
+}  // namespace dk
