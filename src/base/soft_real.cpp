@@ -51,6 +51,23 @@ constexpr std::uint64_t RoundingBits(bool nonzero, bool above_half, bool at_half
   return above_half ? 0xC000000000000000ULL : 1;
 }
 
+// The whole square root of a 64-bit number, digit by digit.
+constexpr std::uint64_t SquareRoot64(std::uint64_t n) {
+  std::uint64_t root = 0;
+  std::uint64_t bit = std::uint64_t{1} << 62;
+  while (bit > n) bit >>= 2;
+  while (bit != 0) {
+    if (n >= root + bit) {
+      n -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return root;
+}
+
 }  // namespace
 
 Binary80 Add(Binary80 a, Binary80 b) { return Sum(a, b, false); }
@@ -106,19 +123,26 @@ Binary80 SquareRoot(Binary80 a) {
   // x = n x 2^(2k) with n of 127 or 128 bits; its root has 64 bits.
   const bool odd = (x.exponent & 1) != 0;
   U128 n = odd ? U128{x.significand, 0} : U128{x.significand >> 1, x.significand << 63};
-  // Digit by digit, two bits of n for each bit of the root.
-  U128 root{};
-  U128 bit{kQuietBit, 0};  // 2^126
-  while (bit.hi != 0 || bit.lo != 0) {
-    const U128 trial = wide::Add(root, bit);
-    if (!wide::Less(n, trial)) {
-      n = wide::Sub(n, trial);
-      root = wide::Add(wide::ShiftRight(root, 1), bit);
-    } else {
-      root = wide::ShiftRight(root, 1);
-    }
-    bit = wide::ShiftRight(bit, 2);
+  // The root of the top half digit by digit, then one Newton step from it
+  // (which lands on or just above the root), then the last correction.
+  const std::uint64_t top = SquareRoot64(n.hi);  // n.hi >= 2^62, so top >= 2^31
+  const wide::U128 half_rest = wide::ShiftRight({n.hi - top * top, n.lo}, 1);  // below 2^97
+  const std::uint64_t step = wide::Divide(half_rest, top << 32).quotient;
+  const wide::U128 guess = wide::Add({0, top << 32}, {0, step});
+  std::uint64_t r = guess.hi != 0 ? ~0ULL : guess.lo;
+  U128 square = wide::Multiply(r, r);
+  while (wide::Less(n, square)) {
+    --r;
+    square = wide::Multiply(r, r);
   }
+  while (r != ~0ULL) {
+    const U128 next = wide::Add(wide::Add(square, {0, r}), {0, r + 1});  // (r + 1)^2
+    if (wide::Less(n, next)) break;
+    ++r;
+    square = next;
+  }
+  const U128 root{0, r};
+  n = wide::Sub(n, square);
   // n is now the remainder, at most 2 x root; the exact root is never a
   // half, and it lies above root + 1/2 exactly when the remainder exceeds root.
   const bool above_half = n.hi != 0 || n.lo > root.lo;
