@@ -99,15 +99,7 @@ constexpr Binary80 PropagateNaN(Binary80 a, Binary80 b) {
   return Quiet(a.Negative() ? b : a);
 }
 
-Binary80 Add(Binary80 a, Binary80 b);
-Binary80 Subtract(Binary80 a, Binary80 b);
-Binary80 Multiply(Binary80 a, Binary80 b);
-Binary80 Divide(Binary80 a, Binary80 b);
-Binary80 SquareRoot(Binary80 a);
 
-bool Equal(Binary80 a, Binary80 b);
-bool Less(Binary80 a, Binary80 b);
-bool LessOrEqual(Binary80 a, Binary80 b);
 
 constexpr Binary80 Negate(Binary80 a) { return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ kBinary80SignBit)}; }
 constexpr Binary80 Absolute(Binary80 a) { return {a.significand, static_cast<std::uint16_t>(a.sign_exponent & kBinary80ExponentMask)}; }
@@ -122,15 +114,239 @@ constexpr Binary80 FromInt64(std::int64_t v) {
 }
 
 // a x 2^k, rounded once if it leaves the normal range.
-Binary80 Scale(Binary80 a, int k);
 
 // The whole number nearest to a (halves to even), and a cut toward zero, as
 // 32-bit integers; anything outside the 32-bit range, infinities and NaN give
 // the smallest 32-bit value, as the x87 stores "integer indefinite".
-std::int32_t RoundToInt32(Binary80 a);
-std::int32_t TruncToInt32(Binary80 a);
 // a cut toward zero, as a real with the sign of a.
-Binary80 TruncToWhole(Binary80 a);
+
+// The operations.
+
+
+namespace detail {
+
+
+
+// a + b, or a - b when subtract is set, for the operands' own signs.
+constexpr Binary80 Sum(Binary80 a, Binary80 b, bool subtract) {
+  if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);  // before the sign change: a NaN keeps its sign
+  if (subtract) b = Negate(b);
+  if (IsInfinity(a)) return IsInfinity(b) && a.Negative() != b.Negative() ? kIndefinite : a;
+  if (IsInfinity(b)) return b;
+  if (IsZero(a)) return IsZero(b) ? Zero(a.Negative() && b.Negative()) : b;
+  if (IsZero(b)) return a;
+
+  Unpacked x = Unpack(a);
+  Unpacked y = Unpack(b);
+  if (y.exponent > x.exponent || (y.exponent == x.exponent && y.significand > x.significand)) {
+    const Unpacked t = x;
+    x = y;
+    y = t;
+  }
+  const wide::U128 big{x.significand, 0};
+  const wide::U128 small = wide::ShiftRightSticky({y.significand, 0}, x.exponent - y.exponent);
+  if (x.negative == y.negative) {
+    wide::U128 total = wide::Add(big, small);
+    int exponent = x.exponent;
+    if (wide::Less(total, big)) {  // carried out of the 128 bits
+      total = wide::ShiftRightSticky(total, 1);
+      total.hi |= kIntegerBit;
+      ++exponent;
+    }
+    return RoundPack(x.negative, exponent, total);
+  }
+  // |x| >= |y|. A sticky bit only arises for an exponent gap of 2 or more,
+  // and then the difference moves left by at most one place: the sticky bit
+  // stays far below the rounding position.
+  wide::U128 difference = wide::Sub(big, small);
+  if (difference.hi == 0 && difference.lo == 0) return Zero(false);
+  const int shift = wide::LeadingZeros(difference);
+  difference = wide::ShiftLeft(difference, shift);
+  return RoundPack(x.negative, x.exponent - shift, difference);
+}
+
+// Bits below the 64 of a quotient or root, from its remainder: exactly half
+// when the remainder is half the divisor, otherwise something on the
+// correct side of half, and nothing only when there is no remainder.
+constexpr std::uint64_t RoundingBits(bool nonzero, bool above_half, bool at_half) {
+  if (!nonzero) return 0;
+  if (at_half) return kIntegerBit;
+  return above_half ? 0xC000000000000000ULL : 1;
+}
+
+// The whole square root of a 64-bit number, digit by digit.
+constexpr std::uint64_t SquareRoot64(std::uint64_t n) {
+  std::uint64_t root = 0;
+  std::uint64_t bit = std::uint64_t{1} << 62;
+  while (bit > n) bit >>= 2;
+  while (bit != 0) {
+    if (n >= root + bit) {
+      n -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return root;
+}
+
+}  // namespace detail
+
+constexpr Binary80 Add(Binary80 a, Binary80 b) { return detail::Sum(a, b, false); }
+constexpr Binary80 Subtract(Binary80 a, Binary80 b) { return detail::Sum(a, b, true); }
+
+constexpr Binary80 Multiply(Binary80 a, Binary80 b) {
+  if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
+  const bool negative = a.Negative() != b.Negative();
+  if (IsInfinity(a) || IsInfinity(b)) return IsZero(a) || IsZero(b) ? kIndefinite : Infinity(negative);
+  if (IsZero(a) || IsZero(b)) return Zero(negative);
+  const Unpacked x = Unpack(a);
+  const Unpacked y = Unpack(b);
+  wide::U128 product = wide::Multiply(x.significand, y.significand);
+  int exponent = x.exponent + y.exponent;
+  if ((product.hi & kIntegerBit) != 0) {
+    ++exponent;
+  } else {
+    product = wide::ShiftLeft(product, 1);
+  }
+  return RoundPack(negative, exponent, product);
+}
+
+constexpr Binary80 Divide(Binary80 a, Binary80 b) {
+  if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
+  const bool negative = a.Negative() != b.Negative();
+  if (IsInfinity(a)) return IsInfinity(b) ? kIndefinite : Infinity(negative);
+  if (IsInfinity(b)) return Zero(negative);
+  if (IsZero(b)) return IsZero(a) ? kIndefinite : Infinity(negative);
+  if (IsZero(a)) return Zero(negative);
+  const Unpacked x = Unpack(a);
+  const Unpacked y = Unpack(b);
+  int exponent = x.exponent - y.exponent;
+  // The quotient's 64 bits, its top bit set.
+  wide::U128 numerator;
+  if (x.significand < y.significand) {
+    numerator = {x.significand, 0};
+    --exponent;
+  } else {
+    numerator = {x.significand >> 1, x.significand << 63};
+  }
+  const wide::QuotientRemainder qr = wide::Divide(numerator, y.significand);
+  const std::uint64_t rest = y.significand - qr.remainder;
+  return RoundPack(negative, exponent,
+                   {qr.quotient, detail::RoundingBits(qr.remainder != 0, qr.remainder > rest, qr.remainder == rest)});
+}
+
+constexpr Binary80 SquareRoot(Binary80 a) {
+  if (IsNaN(a)) return Quiet(a);
+  if (IsZero(a)) return a;
+  if (a.Negative()) return kIndefinite;
+  if (IsInfinity(a)) return a;
+  const Unpacked x = Unpack(a);
+  // x = n x 2^(2k) with n of 127 or 128 bits; its root has 64 bits.
+  const bool odd = (x.exponent & 1) != 0;
+  wide::U128 n = odd ? wide::U128{x.significand, 0} : wide::U128{x.significand >> 1, x.significand << 63};
+  // The root of the top half digit by digit, then one Newton step from it
+  // (which lands on or just above the root), then the last correction.
+  const std::uint64_t top = detail::SquareRoot64(n.hi);  // n.hi >= 2^62, so top >= 2^31
+  const wide::U128 half_rest = wide::ShiftRight({n.hi - top * top, n.lo}, 1);  // below 2^97
+  const std::uint64_t step = wide::Divide(half_rest, top << 32).quotient;
+  const wide::U128 guess = wide::Add({0, top << 32}, {0, step});
+  std::uint64_t r = guess.hi != 0 ? ~0ULL : guess.lo;
+  wide::U128 square = wide::Multiply(r, r);
+  while (wide::Less(n, square)) {
+    --r;
+    square = wide::Multiply(r, r);
+  }
+  while (r != ~0ULL) {
+    const wide::U128 next = wide::Add(wide::Add(square, {0, r}), {0, r + 1});  // (r + 1)^2
+    if (wide::Less(n, next)) break;
+    ++r;
+    square = next;
+  }
+  const wide::U128 root{0, r};
+  n = wide::Sub(n, square);
+  // n is now the remainder, at most 2 x root; the exact root is never a
+  // half, and it lies above root + 1/2 exactly when the remainder exceeds root.
+  const bool above_half = n.hi != 0 || n.lo > root.lo;
+  return RoundPack(false, x.exponent >> 1, {root.lo, detail::RoundingBits(n.hi != 0 || n.lo != 0, above_half, false)});
+}
+
+constexpr bool Equal(Binary80 a, Binary80 b) {
+  if (IsNaN(a) || IsNaN(b)) return false;
+  if (IsZero(a) && IsZero(b)) return true;
+  return a == b;
+}
+
+constexpr bool Less(Binary80 a, Binary80 b) {
+  if (IsNaN(a) || IsNaN(b)) return false;
+  if (IsZero(a) && IsZero(b)) return false;
+  if (a.Negative() != b.Negative()) return a.Negative();
+  const bool smaller_magnitude =
+      a.BiasedExponent() != b.BiasedExponent() ? a.BiasedExponent() < b.BiasedExponent() : a.significand < b.significand;
+  const bool same_magnitude = a.BiasedExponent() == b.BiasedExponent() && a.significand == b.significand;
+  if (same_magnitude) return false;
+  return a.Negative() ? !smaller_magnitude : smaller_magnitude;
+}
+
+constexpr bool LessOrEqual(Binary80 a, Binary80 b) { return Less(a, b) || Equal(a, b); }
+
+constexpr Binary80 Scale(Binary80 a, int k) {
+  if (IsNaN(a)) return Quiet(a);
+  if (IsInfinity(a) || IsZero(a)) return a;
+  // Beyond 2^17 either way every finite value has left the range already.
+  constexpr int kLimit = 1 << 17;
+  if (k > kLimit) k = kLimit;
+  if (k < -kLimit) k = -kLimit;
+  const Unpacked x = Unpack(a);
+  return RoundPack(x.negative, x.exponent + k, {x.significand, 0});
+}
+
+namespace detail {
+
+constexpr std::int32_t kIntegerIndefinite = static_cast<std::int32_t>(0x80000000u);
+
+// The magnitude of a whole number below 2^31 with its sign, or the
+// indefinite value.
+constexpr std::int32_t SignedOrIndefinite(bool negative, std::uint64_t magnitude) {
+  if (magnitude > 0x7FFFFFFFu) return detail::kIntegerIndefinite;
+  const auto m = static_cast<std::int32_t>(magnitude);
+  return negative ? -m : m;
+}
+
+}  // namespace detail
+
+constexpr std::int32_t RoundToInt32(Binary80 a) {
+  if (IsNaN(a) || IsInfinity(a)) return detail::kIntegerIndefinite;
+  if (IsZero(a)) return 0;
+  const Unpacked x = Unpack(a);
+  if (x.exponent >= 31) return detail::kIntegerIndefinite;  // |a| >= 2^31
+  if (x.exponent < -1) return 0;                    // |a| < 1/2
+  if (x.exponent == -1) return x.significand == kIntegerBit ? 0 : detail::SignedOrIndefinite(x.negative, 1);
+  std::uint64_t whole = x.significand >> (63 - x.exponent);
+  const std::uint64_t fraction = x.significand << (x.exponent + 1);
+  if (fraction > kIntegerBit || (fraction == kIntegerBit && (whole & 1) != 0)) ++whole;
+  return detail::SignedOrIndefinite(x.negative, whole);
+}
+
+constexpr std::int32_t TruncToInt32(Binary80 a) {
+  if (IsNaN(a) || IsInfinity(a)) return detail::kIntegerIndefinite;
+  if (IsZero(a)) return 0;
+  const Unpacked x = Unpack(a);
+  if (x.exponent >= 31) return detail::kIntegerIndefinite;
+  if (x.exponent < 0) return 0;
+  return detail::SignedOrIndefinite(x.negative, x.significand >> (63 - x.exponent));
+}
+
+constexpr Binary80 TruncToWhole(Binary80 a) {
+  if (IsNaN(a)) return Quiet(a);
+  if (IsInfinity(a) || IsZero(a)) return a;
+  const int exponent = a.BiasedExponent() - kBinary80Bias;
+  if (exponent >= 63) return a;
+  if (exponent < 0) return Zero(a.Negative());
+  const std::uint64_t keep = ~0ULL << (63 - exponent);
+  return {a.significand & keep, a.sign_exponent};
+}
 
 }  // namespace dk::soft
 
@@ -146,32 +362,32 @@ class SoftReal {
   static constexpr SoftReal FromBinary80(Binary80 b) { return SoftReal(b, 0); }
   constexpr Binary80 ToBinary80() const { return b_; }
 
-  friend SoftReal operator+(SoftReal a, SoftReal b) { return FromBinary80(soft::Add(a.b_, b.b_)); }
-  friend SoftReal operator-(SoftReal a, SoftReal b) { return FromBinary80(soft::Subtract(a.b_, b.b_)); }
-  friend SoftReal operator*(SoftReal a, SoftReal b) { return FromBinary80(soft::Multiply(a.b_, b.b_)); }
-  friend SoftReal operator/(SoftReal a, SoftReal b) { return FromBinary80(soft::Divide(a.b_, b.b_)); }
+  friend constexpr SoftReal operator+(SoftReal a, SoftReal b) { return FromBinary80(soft::Add(a.b_, b.b_)); }
+  friend constexpr SoftReal operator-(SoftReal a, SoftReal b) { return FromBinary80(soft::Subtract(a.b_, b.b_)); }
+  friend constexpr SoftReal operator*(SoftReal a, SoftReal b) { return FromBinary80(soft::Multiply(a.b_, b.b_)); }
+  friend constexpr SoftReal operator/(SoftReal a, SoftReal b) { return FromBinary80(soft::Divide(a.b_, b.b_)); }
   friend constexpr SoftReal operator-(SoftReal a) { return FromBinary80(soft::Negate(a.b_)); }
-  SoftReal& operator+=(SoftReal b) { return *this = *this + b; }
-  SoftReal& operator-=(SoftReal b) { return *this = *this - b; }
-  SoftReal& operator*=(SoftReal b) { return *this = *this * b; }
-  SoftReal& operator/=(SoftReal b) { return *this = *this / b; }
+  constexpr SoftReal& operator+=(SoftReal b) { return *this = *this + b; }
+  constexpr SoftReal& operator-=(SoftReal b) { return *this = *this - b; }
+  constexpr SoftReal& operator*=(SoftReal b) { return *this = *this * b; }
+  constexpr SoftReal& operator/=(SoftReal b) { return *this = *this / b; }
 
-  friend bool operator==(SoftReal a, SoftReal b) { return soft::Equal(a.b_, b.b_); }
-  friend bool operator!=(SoftReal a, SoftReal b) { return !soft::Equal(a.b_, b.b_); }
-  friend bool operator<(SoftReal a, SoftReal b) { return soft::Less(a.b_, b.b_); }
-  friend bool operator<=(SoftReal a, SoftReal b) { return soft::LessOrEqual(a.b_, b.b_); }
-  friend bool operator>(SoftReal a, SoftReal b) { return soft::Less(b.b_, a.b_); }
-  friend bool operator>=(SoftReal a, SoftReal b) { return soft::LessOrEqual(b.b_, a.b_); }
+  friend constexpr bool operator==(SoftReal a, SoftReal b) { return soft::Equal(a.b_, b.b_); }
+  friend constexpr bool operator!=(SoftReal a, SoftReal b) { return !soft::Equal(a.b_, b.b_); }
+  friend constexpr bool operator<(SoftReal a, SoftReal b) { return soft::Less(a.b_, b.b_); }
+  friend constexpr bool operator<=(SoftReal a, SoftReal b) { return soft::LessOrEqual(a.b_, b.b_); }
+  friend constexpr bool operator>(SoftReal a, SoftReal b) { return soft::Less(b.b_, a.b_); }
+  friend constexpr bool operator>=(SoftReal a, SoftReal b) { return soft::LessOrEqual(b.b_, a.b_); }
 
-  friend SoftReal Sqrt(SoftReal a) { return FromBinary80(soft::SquareRoot(a.b_)); }
+  friend constexpr SoftReal Sqrt(SoftReal a) { return FromBinary80(soft::SquareRoot(a.b_)); }
   friend constexpr SoftReal Abs(SoftReal a) { return FromBinary80(soft::Absolute(a.b_)); }
-  friend SoftReal Scale(SoftReal a, int k) { return FromBinary80(soft::Scale(a.b_, k)); }
+  friend constexpr SoftReal Scale(SoftReal a, int k) { return FromBinary80(soft::Scale(a.b_, k)); }
   friend constexpr bool IsNaN(SoftReal a) { return soft::IsNaN(a.b_); }
   friend constexpr bool IsFinite(SoftReal a) { return a.b_.BiasedExponent() != soft::kMaxBiased; }
 
-  friend std::int32_t Round(SoftReal a) { return soft::RoundToInt32(a.b_); }
-  friend std::int32_t Trunc(SoftReal a) { return soft::TruncToInt32(a.b_); }
-  friend SoftReal Frac(SoftReal a) { return FromBinary80(soft::Subtract(a.b_, soft::TruncToWhole(a.b_))); }
+  friend constexpr std::int32_t Round(SoftReal a) { return soft::RoundToInt32(a.b_); }
+  friend constexpr std::int32_t Trunc(SoftReal a) { return soft::TruncToInt32(a.b_); }
+  friend constexpr SoftReal Frac(SoftReal a) { return FromBinary80(soft::Subtract(a.b_, soft::TruncToWhole(a.b_))); }
 
  private:
   constexpr SoftReal(Binary80 b, int) : b_(b) {}
