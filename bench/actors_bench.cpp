@@ -50,8 +50,8 @@ void BM_UpdateFlowField(benchmark::State& state) {
   for (auto _ : state) {
     const std::int32_t cell = cells[next];
     next = (next + 1) % cells.size();
-    w->PlayerX = static_cast<dk::Real>(cell / 64) + 0.5L;
-    w->PlayerY = static_cast<dk::Real>(cell % 64) + 0.5L;
+    w->PlayerX = static_cast<dk::Real>(cell / 64) + 0.5_r;
+    w->PlayerY = static_cast<dk::Real>(cell % 64) + 0.5_r;
     dk::UpdateFlowField(*w);
     benchmark::DoNotOptimize(w->PathCost.data());
     benchmark::ClobberMemory();
@@ -83,10 +83,10 @@ void BM_UpdateFireballs(benchmark::State& state) {
   std::int32_t slot = 0;
   for (std::int32_t cell = 0; cell < dk::kMapCells && slot < dk::kFireballCount; ++cell) {
     if (w->MapGrid[static_cast<std::size_t>(cell)] != 0) continue;
-    const dk::Real angle = static_cast<dk::Real>(slot) * 0.7L;
+    const dk::Real angle = static_cast<dk::Real>(slot) * 0.7_r;
     ++slot;
-    w->Fireballs[slot] = dk::Fireball{static_cast<dk::Real>(cell / 64) + 0.5L, static_cast<dk::Real>(cell % 64) + 0.5L,
-                                      std::cos(angle) * 0.2L, std::sin(angle) * 0.2L, true};
+    w->Fireballs[slot] = dk::Fireball{static_cast<dk::Real>(cell / 64) + 0.5_r, static_cast<dk::Real>(cell % 64) + 0.5_r,
+                                      Cos(angle) * 0.2_r, Sin(angle) * 0.2_r, true};
   }
   const auto start = w->Fireballs;
   const auto monsters = w->Monsters;

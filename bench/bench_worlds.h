@@ -38,7 +38,7 @@ inline std::unique_ptr<World> ShippedWorld(benchmark::State& state) {
 
 // The turns the view benchmarks look in: sixteen headings, one a frame.
 inline constexpr std::int32_t kHeadings = 16;
-inline Real Heading(std::int64_t turn) { return static_cast<Real>(turn % kHeadings) * kTwoPi / 16.0L; }
+inline Real Heading(std::int64_t turn) { return static_cast<Real>(turn % kHeadings) * kTwoPi / 16.0_r; }
 
 // Fills every object table with objects on floor cells spread over the
 // maze, so the sprite list has its largest size, 260.
@@ -48,8 +48,8 @@ inline void FillTables(World& w) {
   for (std::int32_t i = 0; placed < wanted && i < kMapCells * 4; ++i) {
     const std::int32_t cell = (i * 97) % kMapCells;
     if (w.MapGrid[static_cast<std::size_t>(cell)] != 0) continue;
-    const Real x = static_cast<Real>(cell / 64) + 0.5L;
-    const Real y = static_cast<Real>(cell % 64) + 0.5L;
+    const Real x = static_cast<Real>(cell / 64) + 0.5_r;
+    const Real y = static_cast<Real>(cell % 64) + 0.5_r;
     ++placed;
     if (placed <= kMonsterCount) {
       w.Monsters[placed] = Monster{1 + placed % 2, x, y, x, y, placed % 4 == 0 ? 5 : 0, 20};
@@ -58,7 +58,7 @@ inline void FillTables(World& w) {
     } else if (placed <= kMonsterCount + kItemCount + kBottleCount) {
       w.Bottles[placed - kMonsterCount - kItemCount] = Bottle{x, y, true};
     } else {
-      w.Fireballs[placed - kMonsterCount - kItemCount - kBottleCount] = Fireball{x, y, 0.2L, 0.0L, true};
+      w.Fireballs[placed - kMonsterCount - kItemCount - kBottleCount] = Fireball{x, y, 0.2_r, 0.0_r, true};
     }
   }
 }
@@ -78,14 +78,14 @@ inline std::unique_ptr<World> CrowdedHall(benchmark::State& state) {
     w->MapGrid[static_cast<std::size_t>(CellIndex(i, 63))] = v;
     w->MapGrid[static_cast<std::size_t>(CellIndex(24, i))] = v;
   }
-  w->PlayerX = 4.5L;
-  w->PlayerY = 32.5L;
-  w->PlayerAngle = 0.0L;
+  w->PlayerX = 4.5_r;
+  w->PlayerY = 32.5_r;
+  w->PlayerAngle = 0.0_r;
   for (std::int32_t i = 1; i <= kMonsterCount; ++i) {
     const std::int32_t row = (i - 1) / 6;
     const std::int32_t col = (i - 1) % 6;
-    const Real x = 7.25L + 1.5L * static_cast<Real>(row);
-    const Real y = 32.5L + (static_cast<Real>(col) - 2.5L) * (0.35L + 0.12L * static_cast<Real>(row));
+    const Real x = 7.25_r + 1.5_r * static_cast<Real>(row);
+    const Real y = 32.5_r + (static_cast<Real>(col) - 2.5_r) * (0.35_r + 0.12_r * static_cast<Real>(row));
     w->Monsters[i] = Monster{1 + i % 2, x, y, x, y, i % 5 == 0 ? 7 : 0, 20};
   }
   return w;

@@ -115,17 +115,17 @@ void BM_FloorOfExactWork(benchmark::State& state) {
     }
     dk::Real sum = 0;
     for (std::int32_t c = 0; c < dk::kScreenWidth; ++c) {
-      const dk::Real a = scene.Angle + static_cast<dk::Real>(c) * 0.0049L;
-      const dk::Real s = std::sin(a);
-      const dk::Real k = std::cos(a);
+      const dk::Real a = scene.Angle + static_cast<dk::Real>(c) * 0.0049_r;
+      const dk::Real s = Sin(a);
+      const dk::Real k = Cos(a);
       dk::Real dx = 0, dy = 0;
       for (std::int32_t i = scene.Steps[static_cast<std::size_t>(c)]; i > 0; --i) {
         dx = dx + k;
         dy = dy + s;
-        sum = sum + std::sqrt(dx * dx + dy * dy);
+        sum = sum + Sqrt(dx * dx + dy * dy);
       }
       dk::Real v = s;
-      const dk::Real v_step = 0.3125L + k * 0.001L;
+      const dk::Real v_step = 0.3125_r + k * 0.001_r;
       std::uint8_t* pixel = screen.data() + dk::kScreenBytes - dk::kScreenWidth + c;
       for (std::int32_t i = scene.Pixels[static_cast<std::size_t>(c)]; i > 0; --i) {
         *pixel = static_cast<std::uint8_t>(dk::Round(v) & 63);
@@ -147,7 +147,7 @@ void BM_DrawOverheadMap(benchmark::State& state) {
   if (!w) return;
   std::int64_t turn = 0;
   for (auto _ : state) {
-    w->PlayerAngle = Heading(turn++) + 0.01L;
+    w->PlayerAngle = Heading(turn++) + 0.01_r;
     dk::DrawOverheadMap(*w);
     benchmark::DoNotOptimize(w->BackBuffer.data());
     benchmark::ClobberMemory();
@@ -166,8 +166,8 @@ void BM_DrawBackdrop(benchmark::State& state) {
 
 void BM_BuildSpriteList(benchmark::State& state) {
   auto w = std::make_unique<dk::World>();
-  for (std::int32_t i = 1; i <= dk::kMonsterCount; ++i) w->Monsters[i] = dk::Monster{1, 1.0L * i, 2.0L, 0, 0, 0, 20};
-  for (std::int32_t i = 1; i <= dk::kBottleCount; ++i) w->Bottles[i] = dk::Bottle{3.0L, 1.0L * i, true};
+  for (std::int32_t i = 1; i <= dk::kMonsterCount; ++i) w->Monsters[i] = dk::Monster{1, 1.0_r * i, 2.0_r, 0, 0, 0, 20};
+  for (std::int32_t i = 1; i <= dk::kBottleCount; ++i) w->Bottles[i] = dk::Bottle{3.0_r, 1.0_r * i, true};
   for (auto _ : state) {
     dk::BuildSpriteList(*w);
     benchmark::DoNotOptimize(w->SpriteCount);

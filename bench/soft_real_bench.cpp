@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base/real_type.h"
+#include "base/real.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ DK_BENCH_BOTH(Trunc, Unary, [](auto x) { return Trunc(x); })
 DK_BENCH_BOTH(Frac, Unary, [](auto x) { return Frac(x); })
 
 void BM_FormatDecimal(benchmark::State& state) {
-  const auto a = Operands<dk::SelectedReal>(4);
+  const auto a = Operands<dk::Real>(4);
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(dk::ToDecimal(a[i]));

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Wherever the start lies (the file may put it anywhere, even out of the
   // field or at a huge distance), the check for room must answer.
-  volatile bool room = dk::HasFreePlaceBeyond(*world, world->PlayerX, world->PlayerY, 10.0L);
+  volatile bool room = dk::HasFreePlaceBeyond(*world, world->PlayerX, world->PlayerY, 10.0_r);
   (void)room;
 
   Probe(*world, world->PlayerX, world->PlayerY);
@@ -40,17 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < size && i < 64; ++i) h = (h ^ data[i]) * 16777619u;
   for (int k = 0; k < 256; ++k) {
     h = h * 1664525u + 1013904223u;
-    const dk::Real x = static_cast<dk::Real>(h >> 8) / 16777216.0L * 80.0L - 8.0L;
+    const dk::Real x = static_cast<dk::Real>(h >> 8) / 16777216.0_r * 80.0_r - 8.0_r;
     h = h * 1664525u + 1013904223u;
-    const dk::Real y = static_cast<dk::Real>(h >> 8) / 16777216.0L * 80.0L - 8.0L;
+    const dk::Real y = static_cast<dk::Real>(h >> 8) / 16777216.0_r * 80.0_r - 8.0_r;
     Probe(*world, x, y);
   }
-  const dk::Real odd[] = {-0.5L, -64.5L, 63.9L, 64.5L, 127.5L, 1e30L, -1e30L, 4e9L,
+  const dk::Real odd[] = {-0.5_r, -64.5_r, 63.9_r, 64.5_r, 127.5_r, 1e30_r, -1e30_r, 4e9_r,
                           std::numeric_limits<dk::Real>::infinity(), -std::numeric_limits<dk::Real>::infinity(),
                           std::numeric_limits<dk::Real>::quiet_NaN(), std::numeric_limits<dk::Real>::max()};
   for (dk::Real a : odd) {
-    Probe(*world, a, 5.5L);
-    Probe(*world, 5.5L, a);
+    Probe(*world, a, 5.5_r);
+    Probe(*world, 5.5_r, a);
     Probe(*world, a, a);
   }
   return 0;

@@ -72,7 +72,7 @@ RgbaImage ContactSheet(const TextureSet& textures) {
     const TextureImage& texture = textures[static_cast<std::size_t>(slot)];
     const int x0 = kGap + ((slot - 1) % kColumns) * kCellWidth;
     int y = kGap + ((slot - 1) / kColumns) * kCellHeight;
-    if (texture.Side > 0) DrawTexture(image, x0, y, kTile, texture, 1.0L);
+    if (texture.Side > 0) DrawTexture(image, x0, y, kTile, texture, 1.0_r);
     y += kTile + 8;
     DrawLabel(image, x0, y, std::to_string(slot) + " " + SlotFileName(slot), kLabel, 2);
     y += 10 + 6;

@@ -15,7 +15,7 @@ namespace dk::tools {
 using TextureSet = std::array<TextureImage, kTextureSlots + 1>;  // slots 1..17
 
 // The brightness factors of the three small previews.
-inline constexpr std::array<Real, 3> kPreviewShades = {0.3L, 1.6L, 2.5L};
+inline constexpr std::array<Real, 3> kPreviewShades = {0.3_r, 1.6_r, 2.5_r};
 
 // Reads the seventeen files from a Textures folder, or from the Textures
 // folder inside a data folder. Throws ToolError naming a missing or bad file.

@@ -14,7 +14,7 @@ namespace dk::tools {
 namespace {
 
 constexpr int kN = kMapSize;
-constexpr Real kFar = 10.0L;
+constexpr Real kFar = 10.0_r;
 constexpr std::size_t kMaxListed = 12;  // positions named per warning before "and N more"
 
 // A map row r stands on file line r + 1 + (the lines the start numbers took).
@@ -28,10 +28,7 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 }
 
 std::string Number(Real v) {
-  std::ostringstream s;
-  s.precision(10);
-  s << static_cast<double>(v);
-  return s.str();
+  return ToDecimal(v, 10);
 }
 
 // The lines of the map rows as the game's reader cuts them: a CR ends a line
@@ -108,8 +105,8 @@ void CheckLayout(const std::string& bytes, std::size_t rows_from, int first_row_
 void CheckStart(const World& world, MapReport& report) {
   report.StartX = world.PlayerX;
   report.StartY = world.PlayerY;
-  const std::string start = "the start (" + Number(world.PlayerX + 0.5L) + " " + Number(world.PlayerY + 0.5L) + ")";
-  if (!(world.PlayerX >= 0 && world.PlayerX < kN && world.PlayerY >= 0 && world.PlayerY < kN)) {
+  const std::string start = "the start (" + Number(world.PlayerX + 0.5_r) + " " + Number(world.PlayerY + 0.5_r) + ")";
+  if (!(world.PlayerX >= 0_r && world.PlayerX < Real(kN) && world.PlayerY >= 0_r && world.PlayerY < Real(kN))) {
     report.Errors.push_back(start + " lies outside the map; both numbers must be 1..64");
     return;
   }
@@ -121,7 +118,7 @@ void CheckStart(const World& world, MapReport& report) {
     report.StartRow = report.StartCol = -1;
     return;
   }
-  if (Frac(world.PlayerX) != 0.5L || Frac(world.PlayerY) != 0.5L) {
+  if (Frac(world.PlayerX) != 0.5_r || Frac(world.PlayerY) != 0.5_r) {
     report.Warnings.push_back(start + " is not at the middle of a cell; write whole numbers");
   }
   if (IsBlocked(world, world.PlayerX, world.PlayerY)) {
@@ -173,8 +170,8 @@ void CheckReach(const World& world, int first_row_line, MapReport& report) {
       }
       if (open == 1) report.DeadEnds.push_back({r, c});
       if (report.StartRow >= 0) {
-        const Real x = r + 0.5L - report.StartX, y = c + 0.5L - report.StartY;
-        if (std::sqrt(x * x + y * y) > kFar) ++report.FarCells;
+        const Real x = Real(r) + 0.5_r - report.StartX, y = Real(c) + 0.5_r - report.StartY;
+        if (Sqrt(x * x + y * y) > kFar) ++report.FarCells;
         if (!report.Reached[static_cast<std::size_t>(CellIndex(r, c))]) {
           report.Unreachable.push_back({r, c});
           report.Errors.push_back(Where(r, c, first_row_line) +
@@ -357,8 +354,8 @@ RgbaImage MapPicture(const MapReport& report, int scale) {
       const std::uint8_t v = report.At(r, c);
       Rgb colour = MapColour(v);
       if (v == 0 && report.StartRow >= 0) {
-        const Real x = r + 0.5L - report.StartX, y = c + 0.5L - report.StartY;
-        if (std::sqrt(x * x + y * y) > kFar) colour = {244, 242, 232};
+        const Real x = Real(r) + 0.5_r - report.StartX, y = Real(c) + 0.5_r - report.StartY;
+        if (Sqrt(x * x + y * y) > kFar) colour = {244, 242, 232};
         if (!report.Reached[static_cast<std::size_t>(CellIndex(r, c))]) colour = {230, 30, 30};
       }
       for (int y = r * scale; y < (r + 1) * scale; ++y) {

@@ -29,7 +29,7 @@ struct MapReport {
   std::vector<std::string> Notes;     // the summary
 
   bool HasGrid = false;  // false when the start numbers could not be read
-  Real StartX = 0, StartY = 0;
+  Real StartX{}, StartY{};
   int StartRow = -1, StartCol = -1;  // -1 when the start lies off the map
   std::array<std::uint8_t, kMapCells> Cells{};
   std::array<bool, kMapCells> Reached{};

@@ -49,7 +49,7 @@ std::uint8_t ShadeTexel(std::uint8_t texel, Real shade) {
   if (texel == kClear) return texel;
   std::int32_t base = texel & 224;
   if (base == 224) base = 192;
-  std::int32_t level = Round((texel - base) * shade);
+  std::int32_t level = Round(Real(texel - base) * shade);
   if (level < 0) level = 0;
   const std::int32_t top = base == 192 ? 63 : 31;
   if (level > top) level = top;

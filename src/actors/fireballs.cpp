@@ -8,15 +8,15 @@ namespace dk {
 
 namespace {
 constexpr std::int32_t kCooldownTicks = 35;
-constexpr Real kSpeed = 0.2L;
-constexpr Real kHitRadius = 0.25L;
-constexpr Real kBlastRadius = 1.8L;
+constexpr Real kSpeed = 0.2_r;
+constexpr Real kHitRadius = 0.25_r;
+constexpr Real kBlastRadius = 1.8_r;
 constexpr std::int32_t kBurnFrames = 20;
 
 Real Distance(Real x1, Real y1, Real x2, Real y2) {
   const Real dx = x1 - x2;
   const Real dy = y1 - y2;
-  return std::sqrt(dx * dx + dy * dy);
+  return Sqrt(dx * dx + dy * dy);
 }
 
 bool HitsMonster(const World& world, const Fireball& f) {
@@ -51,8 +51,8 @@ void CastFireball(World& world, Platform& platform) {
   f.Active = true;
   f.X = world.PlayerX;
   f.Y = world.PlayerY;
-  f.DX = std::cos(world.PlayerAngle) * kSpeed;
-  f.DY = std::sin(world.PlayerAngle) * kSpeed;
+  f.DX = Cos(world.PlayerAngle) * kSpeed;
+  f.DY = Sin(world.PlayerAngle) * kSpeed;
 }
 
 void UpdateFireballs(World& world) {

@@ -70,10 +70,10 @@ bool PushPathCell(World& world, std::int32_t queue, std::int32_t x, std::int32_t
 bool PathClear(const World& world, Real x1, Real y1, Real x2, Real y2) {
   // Three quarters, half and one quarter of the way, then the end point; the
   // start is never tested.
-  static constexpr std::array<Real, 4> kWeights = {0.25L, 0.5L, 0.75L, 0.0L};
+  static constexpr std::array<Real, 4> kWeights = {0.25_r, 0.5_r, 0.75_r, 0.0_r};
   for (const Real w : kWeights) {
-    const Real x = x1 * w + x2 * (1.0L - w);
-    const Real y = y1 * w + y2 * (1.0L - w);
+    const Real x = x1 * w + x2 * (1.0_r - w);
+    const Real y = y1 * w + y2 * (1.0_r - w);
     if (IsBlocked(world, x, y)) return false;
   }
   return true;

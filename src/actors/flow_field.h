@@ -14,8 +14,8 @@
 namespace dk {
 
 // The eight neighbour directions in search order; wandering uses them too.
-inline constexpr std::array<Real, 8> kNeighborDX = {-1.0L, 0.0L, 1.0L, 1.0L, 1.0L, 0.0L, -1.0L, -1.0L};
-inline constexpr std::array<Real, 8> kNeighborDY = {1.0L, 1.0L, 1.0L, 0.0L, -1.0L, -1.0L, -1.0L, 0.0L};
+inline constexpr std::array<Real, 8> kNeighborDX = {-1.0_r, 0.0_r, 1.0_r, 1.0_r, 1.0_r, 0.0_r, -1.0_r, -1.0_r};
+inline constexpr std::array<Real, 8> kNeighborDY = {1.0_r, 1.0_r, 1.0_r, 0.0_r, -1.0_r, -1.0_r, -1.0_r, 0.0_r};
 
 // The same directions as whole numbers.
 inline constexpr std::array<std::int32_t, 8> kNeighborStepX = {-1, 0, 1, 1, 1, 0, -1, -1};

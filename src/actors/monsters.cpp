@@ -11,9 +11,9 @@
 namespace dk {
 
 namespace {
-constexpr Real kSpawnClearance = 10.0L;  // a monster starts farther than this from the player
-constexpr Real kKindOneChance = 0.8L;
-constexpr Real kReach = 0.55L;
+constexpr Real kSpawnClearance = 10.0_r;  // a monster starts farther than this from the player
+constexpr Real kKindOneChance = 0.8_r;
+constexpr Real kReach = 0.55_r;
 constexpr std::int32_t kBurnDamage = 4;
 
 struct KindRules {
@@ -33,8 +33,8 @@ bool PlaceMonster(World& world, std::int32_t index) {
   for (std::int64_t attempt = 0; attempt < kPlacementAttempts; ++attempt) {
     // Every attempt draws X, Y and the kind, in this order, whether it is
     // kept or not.
-    m.X = 64.0L * RandomReal(world.Rng);
-    m.Y = 64.0L * RandomReal(world.Rng);
+    m.X = 64.0_r * RandomReal(world.Rng);
+    m.Y = 64.0_r * RandomReal(world.Rng);
     m.GoalX = m.X;
     m.GoalY = m.Y;
     m.BurnTimer = 0;
@@ -48,7 +48,7 @@ bool PlaceMonster(World& world, std::int32_t index) {
     if (IsBlocked(world, m.X, m.Y)) continue;
     const Real dx = world.PlayerX - m.X;
     const Real dy = world.PlayerY - m.Y;
-    if (std::sqrt(dx * dx + dy * dy) > kSpawnClearance) return true;
+    if (Sqrt(dx * dx + dy * dy) > kSpawnClearance) return true;
   }
   return false;
 }
@@ -101,7 +101,7 @@ void MonsterAttacks(World& world, Platform& platform) {
     if (m.Health <= 0 || m.BurnTimer != 0) continue;
     const Real dx = m.X - world.PlayerX;
     const Real dy = m.Y - world.PlayerY;
-    if (!(std::sqrt(dx * dx + dy * dy) < kReach)) continue;
+    if (!(Sqrt(dx * dx + dy * dy) < kReach)) continue;
     // Kept as the game had it: damage is dealt on every frame that falls into
     // one of the monster's ticks, so it grows with the frame rate.
     const KindRules* rules = nullptr;

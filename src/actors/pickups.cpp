@@ -11,9 +11,9 @@
 namespace dk {
 
 namespace {
-constexpr Real kPickupRadius = 0.55L;
-constexpr Real kChargeChance = 0.85L;  // a draw above this gives a charge item
-constexpr Real kBottleClearance = 10.0L;
+constexpr Real kPickupRadius = 0.55_r;
+constexpr Real kChargeChance = 0.85_r;  // a draw above this gives a charge item
+constexpr Real kBottleClearance = 10.0_r;
 constexpr std::int32_t kBottlesNeeded = 30;
 constexpr std::int32_t kAidAmount = 10, kHealthCap = 100;
 constexpr std::int32_t kChargeAmount = 3, kChargeCap = 15;
@@ -21,7 +21,7 @@ constexpr std::int32_t kChargeAmount = 3, kChargeCap = 15;
 Real DistanceToPlayer(const World& world, Real x, Real y) {
   const Real dx = x - world.PlayerX;
   const Real dy = y - world.PlayerY;
-  return std::sqrt(dx * dx + dy * dy);
+  return Sqrt(dx * dx + dy * dy);
 }
 
 [[noreturn]] void NoPlace(const std::string& what, const std::string& where) {
@@ -34,8 +34,8 @@ void PlaceItem(World& world, std::int32_t index) {
   Item& item = world.Items[index];
   item.Kind = (RandomReal(world.Rng) > kChargeChance) ? 1 : 0;
   for (std::int64_t attempt = 0; attempt < kPlacementAttempts; ++attempt) {
-    item.X = 64.0L * RandomReal(world.Rng);
-    item.Y = 64.0L * RandomReal(world.Rng);
+    item.X = 64.0_r * RandomReal(world.Rng);
+    item.Y = 64.0_r * RandomReal(world.Rng);
     if (!IsBlocked(world, item.X, item.Y)) return;
   }
   NoPlace("item " + std::to_string(index), "");
@@ -53,8 +53,8 @@ void SpawnBottles(World& world) {
     b.Active = true;
     bool placed = false;
     for (std::int64_t attempt = 0; attempt < kPlacementAttempts && !placed; ++attempt) {
-      b.X = 64.0L * RandomReal(world.Rng);
-      b.Y = 64.0L * RandomReal(world.Rng);
+      b.X = 64.0_r * RandomReal(world.Rng);
+      b.Y = 64.0_r * RandomReal(world.Rng);
       placed = !IsBlocked(world, b.X, b.Y) && DistanceToPlayer(world, b.X, b.Y) > kBottleClearance;
     }
     if (!placed) NoPlace("bottle " + std::to_string(i), " farther than 10 from the player");

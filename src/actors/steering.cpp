@@ -9,10 +9,10 @@ namespace dk {
 
 namespace {
 constexpr std::uint16_t kChaseLimit = 22;
-constexpr Real kArrival = 0.03L;
-constexpr Real kJitter = 0.22L;
-constexpr Real kSpeedKindOne = 0.04L;
-constexpr Real kSpeedKindTwo = 0.025L;
+constexpr Real kArrival = 0.03_r;
+constexpr Real kJitter = 0.22_r;
+constexpr Real kSpeedKindOne = 0.04_r;
+constexpr Real kSpeedKindTwo = 0.025_r;
 constexpr std::int32_t kWanderAttempts = 8;
 
 void ChooseGoal(World& world, Monster& m, bool near, std::int32_t mx, std::int32_t my) {
@@ -24,9 +24,9 @@ void ChooseGoal(World& world, Monster& m, bool near, std::int32_t mx, std::int32
     }
     const PathCell from = world.PathFrom[CellIndex(mx, my)];
     const Real r1 = RandomReal(world.Rng);
-    m.GoalX = from.X + 0.5L + (r1 - 0.5L) * kJitter;
+    m.GoalX = Real(from.X) + 0.5_r + (r1 - 0.5_r) * kJitter;
     const Real r2 = RandomReal(world.Rng);
-    m.GoalY = from.Y + 0.5L + (r2 - 0.5L) * kJitter;
+    m.GoalY = Real(from.Y) + 0.5_r + (r2 - 0.5_r) * kJitter;
     return;
   }
   for (std::int32_t attempt = 0; attempt < kWanderAttempts; ++attempt) {
@@ -40,7 +40,7 @@ void ChooseGoal(World& world, Monster& m, bool near, std::int32_t mx, std::int32
 void StepTowardsGoal(Monster& m) {
   const Real dx = m.GoalX - m.X;
   const Real dy = m.GoalY - m.Y;
-  const Real len = std::sqrt(dx * dx + dy * dy);
+  const Real len = Sqrt(dx * dx + dy * dy);
   const Real speed = (m.Kind == 1) ? kSpeedKindOne : kSpeedKindTwo;
   // Kept as the game had it: the steps go straight through anything; walls are
   // respected only through the goals, whose ways were tested when chosen.
@@ -66,7 +66,7 @@ void SteerMonsters(World& world) {
     // predecessor (or none at all): a monster there wanders rather than chase
     // towards it through the walls.
     const bool near = world.PathVisited[cell] != 0 && world.PathCost[cell] < kChaseLimit;
-    const bool arrived = std::fabs(m.X - m.GoalX) <= kArrival && std::fabs(m.Y - m.GoalY) <= kArrival;
+    const bool arrived = Abs(m.X - m.GoalX) <= kArrival && Abs(m.Y - m.GoalY) <= kArrival;
     if (arrived || (world.PathChanged && near)) {
       ChooseGoal(world, m, near, mx, my);
     } else {
@@ -79,9 +79,9 @@ void SteerMonsters(World& world) {
 bool PickWanderGoal(World& world, Real x, Real y, Real& goal_x, Real& goal_y) {
   const std::int32_t d = RandomBelow(world.Rng, 8);
   const Real r1 = RandomReal(world.Rng);
-  const Real tx = x + kNeighborDX[static_cast<std::size_t>(d)] + (r1 - 0.5L) * kJitter;
+  const Real tx = x + kNeighborDX[static_cast<std::size_t>(d)] + (r1 - 0.5_r) * kJitter;
   const Real r2 = RandomReal(world.Rng);
-  const Real ty = y + kNeighborDY[static_cast<std::size_t>(d)] + (r2 - 0.5L) * kJitter;
+  const Real ty = y + kNeighborDY[static_cast<std::size_t>(d)] + (r2 - 0.5_r) * kJitter;
   if (!PathClear(world, x, y, tx, ty)) return false;
   goal_x = tx;
   goal_y = ty;

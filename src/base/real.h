@@ -1,83 +1,101 @@
-// Reals, and the three ways the game turns them into whole numbers.
+// Reals: every position, angle, distance and shade of the game, and the three
+// ways the game turns them into whole numbers.
 //
-// Every position, angle, distance and shade is an 80-bit extended real. The
-// order of operations in the game's formulas is part of its look: keep each
-// formula as written, never fold or reorder it.
+// The order of operations in the game's formulas is part of its look: keep
+// each formula as written, never fold or reorder it.
+//
+// The Real is chosen when the game is built: the x87's own extended
+// `long double` where the compiler has it (x86, unless DROSKELM_SOFT_REAL is
+// set), the portable integer implementation everywhere else. The two give the
+// same bits for every operation, so the choice changes the speed, never a
+// picture.
+//
+// Both offer the same operations: + - * / and the compound assignments,
+// negation, the six comparisons (false for a NaN, -0 equal to +0), Sqrt, Abs,
+// Scale (x 2^k), Round and Trunc to a 32-bit integer, Frac, Sin, Cos and
+// ArcTan, conversion from a 32- or 64-bit integer (explicit, exact), and the bits
+// (ToBinary80, FromBinary80). Decimal constants are written with the _r
+// suffix (1.8_r): the compiler converts them exactly, in integer arithmetic,
+// the same on every compiler.
 #pragma once
 
+#include <array>
 #include <cfloat>
-#include <cmath>
 #include <cstdint>
-#include <limits>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/binary80.h"
+#include "base/decimal80.h"
+#include "base/soft_real.h"
+#include "base/trig_stub.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#define DROSKELM_HAVE_X87_REAL 1
+#include "base/x87_real.h"
+#endif
 
 namespace dk {
 
-using Real = long double;
-static_assert(std::numeric_limits<Real>::digits == 64, "Real must be the 80-bit extended type");
-static_assert(FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 2, "unexpected floating-point evaluation method");
-
-inline constexpr Real kPi = 3.141592653589793238462643383279502884L;
-inline constexpr Real kTwoPi = 2.0L * kPi;
-inline constexpr Real kHalfPi = kPi / 2.0L;
-
-// The x87 stores "integer indefinite" (the smallest 32-bit value) for a real
-// that does not fit; doing the same keeps a wild value well defined.
-inline std::int32_t ToInt32OrIndefinite(Real whole) {
-  if (!(whole >= -2147483648.0L && whole <= 2147483647.0L)) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(whole);
-}
-
-// Round, Trunc and Frac are the processor's own conversions where it has
-// the x87 unit, and never touch its control word:
-//
-// - Round is FISTP, which rounds in the unit's mode. The game never leaves
-//   the default mode, to nearest with halves to even, which is the mode
-//   nearbyintl rounds in as well.
-// - Trunc is FISTTP (SSE3), which always cuts toward zero.
-// - Frac subtracts a whole part made by the 64-bit FISTTP, given the sign
-//   of x so that -0.3 and -0 keep the signed zero that truncl gives them.
-//   From 2^63 on every real is whole, and truncl takes those, the
-//   infinities and NaN.
-//
-// A real that does not fit stores integer indefinite, INT32_MIN, as
-// ToInt32OrIndefinite makes it. Elsewhere the same answers come from the
-// library.
-#if defined(__x86_64__) || defined(__i386__)
-#define DROSKELM_X87_CONVERSIONS 1
-#endif
-
-// Nearest whole number, halves to even (the FPU's default rounding).
-inline std::int32_t Round(Real x) {
-#ifdef DROSKELM_X87_CONVERSIONS
-  std::int32_t n;
-  __asm__("fistpl %0" : "=m"(n) : "t"(x) : "st");
-  return n;
+#if defined(DROSKELM_HAVE_X87_REAL) && !defined(DROSKELM_SOFT_REAL)
+#define DROSKELM_HARDWARE_REAL 1
+using Real = X87Real;
 #else
-  return ToInt32OrIndefinite(std::nearbyintl(x));
+using Real = SoftReal;
 #endif
+
+// A decimal constant, converted at compile time: 1.8_r, 160_r, 1e-4_r.
+consteval Real operator""_r(const char* text) {
+  const decimal::Parsed parsed = decimal::ParseDecimal(text);
+  if (!parsed.ok) throw "a Real constant is written in decimal: digits, a point, digits, an exponent";
+  return Real::FromBinary80(parsed.value);
 }
 
-// Cut toward zero.
-inline std::int32_t Trunc(Real x) {
-#ifdef DROSKELM_X87_CONVERSIONS
-  std::int32_t n;
-  __asm__("fisttpl %0" : "=m"(n) : "t"(x) : "st");
-  return n;
-#else
-  return ToInt32OrIndefinite(std::truncl(x));
-#endif
+// The nearest Real to a decimal number of the form [+-]digits[.digits]
+// [(e|E)[+-]digits], halves to even; nothing for any other text. A number
+// beyond the largest Real is an infinity, one below the smallest a zero.
+inline std::optional<Real> ParseReal(std::string_view text) {
+  const decimal::Parsed parsed = decimal::ParseDecimal(text);
+  if (!parsed.ok) return std::nullopt;
+  return Real::FromBinary80(parsed.value);
 }
 
-// x minus its truncation: negative for negative x.
-inline Real Frac(Real x) {
-#ifdef DROSKELM_X87_CONVERSIONS
-  if (std::fabs(x) < 9223372036854775808.0L) {  // 2^63
-    std::int64_t n;
-    __asm__("fisttpll %0" : "=m"(n) : "t"(x) : "st");
-    return x - std::copysign(static_cast<Real>(n), x);
-  }
-#endif
-  return x - std::truncl(x);
+// The value to `digits` significant digits, as printf's "%.21Lg" writes it.
+inline std::string ToDecimal(Real a, int digits = 21) { return decimal::FormatDecimal(a.ToBinary80(), digits); }
+
+// The 10 bytes of the value in the x87's memory layout: the significand
+// (least significant byte first), then the sign and exponent.
+inline std::array<std::uint8_t, 10> ToBytes(Real a) {
+  const Binary80 b = a.ToBinary80();
+  std::array<std::uint8_t, 10> bytes{};
+  for (int i = 0; i < 8; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b.significand >> (8 * i));
+  bytes[8] = static_cast<std::uint8_t>(b.sign_exponent);
+  bytes[9] = static_cast<std::uint8_t>(b.sign_exponent >> 8);
+  return bytes;
 }
+
+// The neighbours of a: the next real toward +infinity, and toward -infinity
+// (both from either zero to the smallest denormal); a NaN or an infinity in
+// that direction stays as it is.
+inline Real NextUp(Real a) {
+  const Binary80 b = a.ToBinary80();
+  if (soft::IsNaN(b) || b == soft::Infinity(false)) return a;
+  if (soft::IsZero(b)) return Real::FromBinary80({1, 0});
+  return Real::FromBinary80(b.Negative() ? soft::detail::StepTowardZero(b) : soft::detail::StepAwayFromZero(b));
+}
+inline Real NextDown(Real a) { return -NextUp(-a); }
+
+// The value as ToDecimal writes it, for test messages.
+std::ostream& operator<<(std::ostream& os, Real a);
+
+inline constexpr Real kPi = 3.141592653589793238462643383279502884_r;
+inline constexpr Real kTwoPi = 6.283185307179586476925286766559005768_r;  // exactly 2 x kPi
+inline constexpr Real kHalfPi = 1.570796326794896619231321691639751442_r;  // exactly kPi / 2
+
+inline Real Sin(Real a) { return Real::FromBinary80(trig_stub::Sin(a.ToBinary80())); }
+inline Real Cos(Real a) { return Real::FromBinary80(trig_stub::Cos(a.ToBinary80())); }
+inline Real ArcTan(Real a) { return Real::FromBinary80(trig_stub::ArcTan(a.ToBinary80())); }
 
 }  // namespace dk

@@ -104,14 +104,16 @@ constexpr Binary80 PropagateNaN(Binary80 a, Binary80 b) {
 constexpr Binary80 Negate(Binary80 a) { return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ kBinary80SignBit)}; }
 constexpr Binary80 Absolute(Binary80 a) { return {a.significand, static_cast<std::uint16_t>(a.sign_exponent & kBinary80ExponentMask)}; }
 
-constexpr Binary80 FromInt64(std::int64_t v) {
-  if (v == 0) return Zero(false);
-  const bool negative = v < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+constexpr Binary80 FromMagnitude(bool negative, std::uint64_t magnitude) {
+  if (magnitude == 0) return Zero(false);
   const int shift = wide::LeadingZeros64(magnitude);
   return {magnitude << shift,
           static_cast<std::uint16_t>((negative ? kBinary80SignBit : 0) | (63 - shift + kBinary80Bias))};
 }
+constexpr Binary80 FromInt64(std::int64_t v) {
+  return FromMagnitude(v < 0, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+}
+constexpr Binary80 FromUint64(std::uint64_t v) { return FromMagnitude(false, v); }
 
 // a x 2^k, rounded once if it leaves the normal range.
 
@@ -172,6 +174,29 @@ constexpr std::uint64_t RoundingBits(bool nonzero, bool above_half, bool at_half
   if (!nonzero) return 0;
   if (at_half) return kIntegerBit;
   return above_half ? 0xC000000000000000ULL : 1;
+}
+
+// The next value of the same sign with a larger, or a smaller, magnitude;
+// for a finite, non-zero b.
+constexpr Binary80 StepAwayFromZero(Binary80 b) {
+  int biased = b.BiasedExponent();
+  std::uint64_t s = b.significand + 1;
+  if (s == 0) {  // past the top of the binade
+    s = kIntegerBit;
+    ++biased;
+  } else if (biased == 0 && (s & kIntegerBit) != 0) {
+    biased = 1;  // the largest denormal's successor is the smallest normal
+  }
+  return {s, static_cast<std::uint16_t>((b.sign_exponent & kBinary80SignBit) | biased)};
+}
+constexpr Binary80 StepTowardZero(Binary80 b) {
+  int biased = b.BiasedExponent();
+  std::uint64_t s = b.significand - 1;
+  if (biased > 0 && (s & kIntegerBit) == 0) {  // below the bottom of the binade
+    if (biased > 1) s = ~0ULL;
+    --biased;
+  }
+  return {s, static_cast<std::uint16_t>((b.sign_exponent & kBinary80SignBit) | biased)};
 }
 
 // The whole square root of a 64-bit number, digit by digit.
@@ -358,6 +383,7 @@ class SoftReal {
   constexpr SoftReal() = default;
   constexpr explicit SoftReal(std::int32_t v) : b_(soft::FromInt64(v)) {}
   constexpr explicit SoftReal(std::int64_t v) : b_(soft::FromInt64(v)) {}
+  constexpr explicit SoftReal(std::uint64_t v) : b_(soft::FromUint64(v)) {}
 
   static constexpr SoftReal FromBinary80(Binary80 b) { return SoftReal(b, 0); }
   constexpr Binary80 ToBinary80() const { return b_; }

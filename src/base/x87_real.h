@@ -4,7 +4,7 @@
 // operation is an inline one-liner that compiles to the x87 instruction
 // `long double` arithmetic compiles to.
 //
-// Only for a compiler whose `long double` is the x87 format: base/real_type.h
+// Only for a compiler whose `long double` is the x87 format: base/real.h
 // includes this header only there.
 #pragma once
 
@@ -12,8 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
-#include <type_traits>
 
 #include "base/binary80.h"
 
@@ -26,6 +24,7 @@ class X87Real {
   constexpr X87Real() = default;
   constexpr explicit X87Real(std::int32_t v) : v_(static_cast<long double>(v)) {}
   constexpr explicit X87Real(std::int64_t v) : v_(static_cast<long double>(v)) {}
+  constexpr explicit X87Real(std::uint64_t v) : v_(static_cast<long double>(v)) {}
 
   // The value with these bits; at compile time for finite values only.
   static constexpr X87Real FromBinary80(Binary80 b) {
@@ -72,21 +71,33 @@ class X87Real {
   friend bool IsNaN(X87Real a) { return a.v_ != a.v_; }
   friend bool IsFinite(X87Real a) { return a.v_ - a.v_ == 0.0L; }
 
-  // The whole number nearest to a, halves to even.
+  // Round, Trunc and Frac are the processor's own conversions, and never
+  // touch its control word: Round is FISTP, which rounds in the unit's mode
+  // (the game never leaves the default, to nearest with halves to even);
+  // Trunc is FISTTP (SSE3), which always cuts toward zero; Frac subtracts a
+  // whole part made by the 64-bit FISTTP, given the sign of a so that -0.3
+  // and -0 keep their signed zero. A real that does not fit stores "integer
+  // indefinite", the smallest 32-bit value; from 2^63 on every real is whole,
+  // and truncl takes those, the infinities and NaN.
   friend std::int32_t Round(X87Real a) {
-    if (!InQuickRange(a.v_)) return ToInt32OrIndefinite(__builtin_nearbyintl(a.v_));
-    return NarrowOrIndefinite(QuickNearest(a.v_));
+    std::int32_t n;
+    __asm__("fistpl %0" : "=m"(n) : "t"(a.v_) : "st");
+    return n;
   }
-  // a cut toward zero.
   friend std::int32_t Trunc(X87Real a) {
-    if (!InQuickRange(a.v_)) return ToInt32OrIndefinite(__builtin_truncl(a.v_));
-    return NarrowOrIndefinite(QuickTowardZero(a.v_));
+    std::int32_t n;
+    __asm__("fisttpl %0" : "=m"(n) : "t"(a.v_) : "st");
+    return n;
   }
   // a minus its cut toward zero, the cut carrying the sign of a (so Frac(-0.3)
   // is -0.3 and Frac(-2) is +0).
   friend X87Real Frac(X87Real a) {
-    if (!InQuickRange(a.v_)) return X87Real(a.v_ - __builtin_truncl(a.v_));
-    return X87Real(a.v_ - __builtin_copysignl(static_cast<long double>(QuickTowardZero(a.v_)), a.v_));
+    if (__builtin_fabsl(a.v_) < 9223372036854775808.0L) {  // 2^63
+      std::int64_t n;
+      __asm__("fisttpll %0" : "=m"(n) : "t"(a.v_) : "st");
+      return X87Real(a.v_ - __builtin_copysignl(static_cast<long double>(n), a.v_));
+    }
+    return X87Real(a.v_ - __builtin_truncl(a.v_));
   }
 
  private:
@@ -104,43 +115,6 @@ class X87Real {
       k -= step;
     }
     return b.Negative() ? -v : v;
-  }
-
-  // A real that does not fit becomes "integer indefinite", the smallest
-  // 32-bit value, as the x87 stores it.
-  static std::int32_t ToInt32OrIndefinite(long double whole) {
-    if (!(whole >= -2147483648.0L && whole <= 2147483647.0L)) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(whole);
-  }
-  static std::int32_t NarrowOrIndefinite(std::int64_t n) {
-    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) {
-      return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(n);
-  }
-
-  // Adding 1.5 x 2^63 to a real below 2^40 in magnitude leaves no fraction
-  // bits, so the FPU rounds the sum to a whole number in its own mode (to
-  // nearest, halves to even), and the sum's significand holds that whole
-  // number plus 0xC000000000000000.
-  static constexpr long double kShift = 13835058055282163712.0L;  // 1.5 x 2^63
-  static constexpr std::uint64_t kShiftBits = 0xC000000000000000ULL;
-  static bool InQuickRange(long double x) { return __builtin_fabsl(x) < 1099511627776.0L; }  // 2^40
-  static std::int64_t QuickNearest(long double x) {
-    const long double shifted = x + kShift;
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, &shifted, sizeof significand);
-    return static_cast<std::int64_t>(significand - kShiftBits);
-  }
-  static std::int64_t QuickTowardZero(long double x) {
-    std::int64_t n = QuickNearest(x);
-    const long double r = static_cast<long double>(n);
-    if (x >= 0.0L) {
-      if (r > x) n = n - 1;
-    } else if (r < x) {
-      n = n + 1;
-    }
-    return n;
   }
 
   long double v_ = 0.0L;

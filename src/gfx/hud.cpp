@@ -9,7 +9,7 @@ namespace dk {
 namespace {
 
 constexpr std::int32_t kSampleTicks = 18;
-constexpr Real kTicksPerSecond = 18.2L;
+constexpr Real kTicksPerSecond = 18.2_r;
 constexpr std::uint8_t kLabelColour = 230;
 constexpr std::uint8_t kValueColour = 255;
 
@@ -32,7 +32,7 @@ void UpdateFps(World& world, Platform& platform) {
   const std::int32_t elapsed = TicksSince(now, world.FpsTick);
   if (elapsed >= kSampleTicks) {
     // Kept as the game had it: the figure is three times the frames per second.
-    world.FpsValue = Round(world.FpsFrames * kTicksPerSecond * 3 / elapsed);
+    world.FpsValue = Round(Real(world.FpsFrames) * kTicksPerSecond * 3_r / Real(elapsed));
     world.FpsTick = now;
     world.FpsFrames = 0;
   }

@@ -29,8 +29,8 @@ void MoveStep(World& world) {
   const Real old_x = world.PlayerX;
   const Real old_y = world.PlayerY;
   const Real h = world.PlayerAngle + world.MoveHeading;
-  world.PlayerX = old_x + std::cos(h) * kStepLength;
-  world.PlayerY = old_y + std::sin(h) * kStepLength;
+  world.PlayerX = old_x + Cos(h) * kStepLength;
+  world.PlayerY = old_y + Sin(h) * kStepLength;
   world.MoveFrames = world.MoveFrames - 1;
 
   // A step from inside a wall's margin is never undone: the player walks out
@@ -41,8 +41,8 @@ void MoveStep(World& world) {
 
   // Slide: first keep the larger component of the step, then the smaller.
   // On a tie both attempts try the Y part alone.
-  const Real dx = std::fabs(world.PlayerX - old_x);
-  const Real dy = std::fabs(world.PlayerY - old_y);
+  const Real dx = Abs(world.PlayerX - old_x);
+  const Real dy = Abs(world.PlayerY - old_y);
   // Keep only the X part of the step, or only the Y part, if that point is free.
   auto keep_x = [&] {
     if (IsBlocked(world, world.PlayerX, old_y)) return false;
@@ -63,7 +63,7 @@ void MoveStep(World& world) {
 bool HandleInput(World& world, Platform& platform) {
   const std::int32_t buttons = platform.ReadMouseButtons();
   if (buttons == kButtonLeft) {
-    Arm(world, 0);
+    Arm(world, 0_r);
   } else if (buttons == kButtonRight) {
     Arm(world, kPi);
   } else if (buttons == kButtonsBoth) {
@@ -79,7 +79,7 @@ bool HandleInput(World& world, Platform& platform) {
     const std::uint8_t c = platform.ReadKeyChar();
     if (c == kKeyEsc) return true;
     switch (UpperCase(c)) {
-      case 'W': Arm(world, 0); break;
+      case 'W': Arm(world, 0_r); break;
       case 'S': Arm(world, kPi); break;
       case 'D': Arm(world, kHalfPi); break;
       case 'A': Arm(world, -kHalfPi); break;
@@ -95,10 +95,10 @@ bool HandleInput(World& world, Platform& platform) {
 
 void MouseTurn(World& world, Platform& platform) {
   const std::int32_t x = platform.ReadMouseX();
-  world.PlayerAngle = world.PlayerAngle + static_cast<Real>(x - kMouseCentre) / kMouseSpan * kTwoPi;
+  world.PlayerAngle = world.PlayerAngle + Real(x - kMouseCentre) / Real(kMouseSpan) * kTwoPi;
   // Two additions of pi each time, not one of 2 pi: the roundings differ.
   // An angle of exactly 2 pi stays as it is.
-  while (world.PlayerAngle < 0) {
+  while (world.PlayerAngle < 0_r) {
     world.PlayerAngle = world.PlayerAngle + kPi;
     world.PlayerAngle = world.PlayerAngle + kPi;
   }

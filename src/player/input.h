@@ -15,7 +15,7 @@ inline constexpr std::uint8_t kKeySpace = 32;
 
 // Steps armed by a move command, and the length of one step.
 inline constexpr std::int32_t kMoveSteps = 5;
-inline constexpr Real kStepLength = 0.07L;
+inline constexpr Real kStepLength = 0.07_r;
 
 // Reads the buttons and at most one character, applies the commands and
 // takes at most one movement step. True only when the character was Esc;

@@ -54,11 +54,7 @@ void FrameOutput::ShowScreen(const std::uint8_t* pixels) {
   if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) throw PlatformQuit(0);
 }
 
-std::string FormatReal(Real value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.21Lg", value);
-  return std::string("\"") + buf + "\"";
-}
+std::string FormatReal(Real value) { return "\"" + ToDecimal(value, 21) + "\""; }
 
 namespace {
 

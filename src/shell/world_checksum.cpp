@@ -1,7 +1,5 @@
 #include "shell/world_checksum.h"
 
-#include <cstring>
-#include <limits>
 #include <type_traits>
 
 #include "world/data_checksum.h"
@@ -10,9 +8,6 @@
 namespace dk {
 
 namespace {
-
-static_assert(std::numeric_limits<Real>::digits == 64, "a Real is hashed as its 10 bytes of x87 extended format");
-constexpr std::size_t kRealBytes = 10;
 
 // A visitor of WalkWorld that hashes every field: numbers as 4 bytes (8 for
 // the random generator's), flags as one, reals as their 10 value bytes.
@@ -45,11 +40,10 @@ class WorldHasher {
   std::uint64_t Result() const { return sum_.Value(); }
 
  private:
-  // Only the value bytes: the padding of a long double holds anything.
+  // The 10 bytes of the x87's layout, whichever way the Real is computed.
   void Number(Real r) {
-    unsigned char bytes[sizeof(Real)];
-    std::memcpy(bytes, &r, sizeof(Real));
-    sum_.Add(bytes, kRealBytes);
+    const auto bytes = ToBytes(r);
+    sum_.Add(bytes.data(), bytes.size());
   }
 
   Checksum64 sum_;

@@ -70,7 +70,7 @@ void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t
                 Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id) {
   const bool known_slot = texture_id >= 1 && texture_id <= kTextureSlots;
   const TextureBlock* block = known_slot ? world.Textures[static_cast<std::size_t>(texture_id)].get() : nullptr;
-  if (block == nullptr || std::fabs(bottom_exact - top_exact) < 0.001L) {
+  if (block == nullptr || Abs(bottom_exact - top_exact) < 0.001_r) {
     FillColumn(world, state, top, bottom, kSolidColour);
     return;
   }
@@ -125,23 +125,23 @@ namespace {
 
 // An end row keeps the share `keep` of its brightness above black.
 inline void BlendEndRow(std::uint8_t* pixel, bool far_inside, bool near_inside, Real near_edge, Real far_edge) {
-  Real keep = 1.0L;
+  Real keep = 1.0_r;
   if (far_inside && near_inside) {
-    keep = 1.0L - std::fabs(near_edge - far_edge);
+    keep = 1.0_r - Abs(near_edge - far_edge);
   } else if (far_inside) {
     keep = Frac(far_edge);
   } else if (near_inside) {
-    keep = 1.0L - Frac(near_edge);
+    keep = 1.0_r - Frac(near_edge);
   }
   const std::int32_t above_black = static_cast<std::int32_t>(*pixel) - 192;
-  std::int32_t colour = Round(static_cast<Real>(above_black) * keep + 192.0L);
+  std::int32_t colour = Round(static_cast<Real>(above_black) * keep + 192.0_r);
   if (colour < 192) colour = 192;
   if (colour > 254) colour = 254;
   *pixel = static_cast<std::uint8_t>(colour);
 }
 
 // Edges below this have whole parts that fit the row numbers' type.
-constexpr Real kWholeRange = 1073741824.0L;  // 2^30
+constexpr Real kWholeRange = 1073741824.0_r;  // 2^30
 
 // A real e in 0..2^30 as its whole part t = Trunc(e) and whether e = t.
 // For a whole number r: e < r is r > t; r < e is r < t, or r = t when e
@@ -159,14 +159,14 @@ WholePart WholePartOf(Real e) {
 }  // namespace
 
 void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_edge) {
-  std::int32_t first = Trunc(far_edge - 1.0L);
+  std::int32_t first = Trunc(far_edge - 1.0_r);
   if (first < 0) first = 0;
-  std::int32_t last = Trunc(near_edge + 2.0L);
+  std::int32_t last = Trunc(near_edge + 2.0_r);
   if (last > kLastRow) last = kLastRow;
   if (OnScreen(state.Column) && first <= last) {
-    const Real inner_limit = near_edge - 1.0L;
+    const Real inner_limit = near_edge - 1.0_r;
     std::uint8_t* pixel = world.BackBuffer.data() + first * kScreenWidth + state.Column;
-    if (far_edge >= 0.0L && far_edge < kWholeRange && inner_limit >= 0.0L && near_edge < kWholeRange) {
+    if (far_edge >= 0.0_r && far_edge < kWholeRange && inner_limit >= 0.0_r && near_edge < kWholeRange) {
       // The row tests below on whole numbers, which give the same answers:
       // inner rows far < r < near - 1, end rows far <= r + 1 and r <= near.
       const WholePart far = WholePartOf(far_edge);
@@ -187,7 +187,7 @@ void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_e
     } else {
       for (std::int32_t row = first; row <= last; ++row) {
         const Real r = static_cast<Real>(row);
-        const Real r1 = r + 1.0L;
+        const Real r1 = r + 1.0_r;
         if (far_edge < r && r < inner_limit) {
           *pixel = kBlack;
         } else if (far_edge <= r1 && r <= near_edge) {

@@ -22,9 +22,9 @@ struct ColumnState {
   std::int32_t ClipRow = 200;
   // Fractional row up to which the floor of this column has been processed,
   // working upward from the bottom of the screen.
-  Real FloorEdge = 200.0L;
+  Real FloorEdge = 200.0_r;
   // Factor on texel levels: 1 keeps them, below 1 darkens, above brightens.
-  Real Shade = 1.0L;
+  Real Shade = 1.0_r;
 };
 
 // Paints rows top..bottom of the column in one colour, clipped to the screen

@@ -9,7 +9,7 @@ namespace dk {
 
 namespace {
 
-constexpr Real kUnitsPerPixel = -0.35L;
+constexpr Real kUnitsPerPixel = -0.35_r;
 constexpr std::uint8_t kWallColour = 54;
 constexpr std::uint8_t kMarkerColour = 254;
 
@@ -19,10 +19,10 @@ void DrawOverheadMap(World& world) {
   const Real a = world.PlayerAngle;
   // Screen up runs along the view, screen right a quarter turn to the right
   // of it: the map turns with the player.
-  const Real a1 = kUnitsPerPixel * std::cos(a);
-  const Real b1 = kUnitsPerPixel * std::sin(a);
-  const Real a2 = kUnitsPerPixel * std::cos(a - kHalfPi);
-  const Real b2 = kUnitsPerPixel * std::sin(a - kHalfPi);
+  const Real a1 = kUnitsPerPixel * Cos(a);
+  const Real b1 = kUnitsPerPixel * Sin(a);
+  const Real a2 = kUnitsPerPixel * Cos(a - kHalfPi);
+  const Real b2 = kUnitsPerPixel * Sin(a - kHalfPi);
   // The products dr x A1, dr x A2 belong to a row and dc x B1, dc x B2 to a
   // column: each is worked out once and the sums are made as written.
   std::array<Real, kScreenWidth> column_b1{};

@@ -20,20 +20,20 @@ inline constexpr std::int32_t kMaxRaySteps = 250;
 // The walk of one column's ray. Positions are in half-cell units (twice the
 // map units), so lattice lines lie on whole numbers.
 struct RayState {
-  Real RayAngle = 0;          // PlayerAngle + ColumnOffset, in 0..2pi
-  Real CurX = 0, CurY = 0;    // the lattice crossing reached
-  Real EyeX = 0, EyeY = 0;    // 2 x the player's position
-  Real XPerY = 0;             // X per unit of Y, signed like StepX
-  Real YPerX = 0;             // Y per unit of X, signed like StepY
-  Real StepX = 0, StepY = 0;  // +1 or -1
-  Real XLineX = 0, XLineY = 0;  // next crossing of a line of constant X
-  Real YLineX = 0, YLineY = 0;  // next crossing of a line of constant Y
-  Real PrevX = 0, PrevY = 0;    // the crossing one step before
+  Real RayAngle{};          // PlayerAngle + ColumnOffset, in 0..2pi
+  Real CurX{}, CurY{};    // the lattice crossing reached
+  Real EyeX{}, EyeY{};    // 2 x the player's position
+  Real XPerY{};             // X per unit of Y, signed like StepX
+  Real YPerX{};             // Y per unit of X, signed like StepY
+  Real StepX{}, StepY{};  // +1 or -1
+  Real XLineX{}, XLineY{};  // next crossing of a line of constant X
+  Real YLineX{}, YLineY{};  // next crossing of a line of constant Y
+  Real PrevX{}, PrevY{};    // the crossing one step before
   bool StepYNegative = false;
   bool StepXPositive = false;
-  Real ColumnOffset = 0;  // the column's angle from the view direction
-  Real ShadeX = 0;        // brightness of faces of constant X
-  Real ShadeY = 0;        // brightness of faces of constant Y
+  Real ColumnOffset{};  // the column's angle from the view direction
+  Real ShadeX{};        // brightness of faces of constant X
+  Real ShadeY{};        // brightness of faces of constant Y
 };
 
 // ArcTan(column / 160 - 1): -pi/4 at column 0, 0 at column 160.
@@ -69,7 +69,7 @@ inline std::int32_t MapCoordOfHalf(std::int32_t half) { return (half >> 1) & 63;
 // the right on the screen on every face).
 struct WallFace {
   bool ConstantX = false;  // a face of constant X, else of constant Y
-  Real U = 0;
+  Real U{};
 };
 WallFace FaceAt(const RayState& ray, Real hit_x, Real hit_y);
 
@@ -77,10 +77,10 @@ WallFace FaceAt(const RayState& ray, Real hit_x, Real hit_y);
 struct WallSlice {
   bool Hit = false;
   std::int32_t Top = 0, Bottom = 0;
-  Real TopExact = 0, BottomExact = 0;
+  Real TopExact{}, BottomExact{};
   std::int32_t TexColumn = 0;
   std::int32_t TextureId = 0;
-  Real Shade = 0;
+  Real Shade{};
 };
 
 // Walks the ray of one column: shades its floor squares, writes its ZBuffer

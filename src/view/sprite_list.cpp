@@ -24,20 +24,20 @@ void BuildSpriteList(World& world) {
     if (m.Health <= 0) continue;
     std::int32_t texture = m.Kind == 1 ? kMonsterKind1Texture : kMonsterKind2Texture;
     if (m.BurnTimer > 0) texture = kFlameTexture;
-    AddSprite(world, texture, m.X, m.Y, 96.0L, -30.0L);
+    AddSprite(world, texture, m.X, m.Y, 96.0_r, -30.0_r);
   }
   for (std::int32_t i = 1; i <= kItemCount; ++i) {
     const Item& item = world.Items[i];
-    if (item.Kind == 0) AddSprite(world, kAidTexture, item.X, item.Y, 48.0L, -50.0L);
-    if (item.Kind == 1) AddSprite(world, kChargeTexture, item.X, item.Y, 48.0L, -50.0L);
+    if (item.Kind == 0) AddSprite(world, kAidTexture, item.X, item.Y, 48.0_r, -50.0_r);
+    if (item.Kind == 1) AddSprite(world, kChargeTexture, item.X, item.Y, 48.0_r, -50.0_r);
   }
   for (std::int32_t i = 1; i <= kBottleCount; ++i) {
     const Bottle& bottle = world.Bottles[i];
-    if (bottle.Active) AddSprite(world, kBottleTexture, bottle.X, bottle.Y, 48.0L, -50.0L);
+    if (bottle.Active) AddSprite(world, kBottleTexture, bottle.X, bottle.Y, 48.0_r, -50.0_r);
   }
   for (std::int32_t i = 1; i <= kFireballCount; ++i) {
     const Fireball& ball = world.Fireballs[i];
-    if (ball.Active) AddSprite(world, kFireballTexture, ball.X, ball.Y, 48.0L, -30.0L);
+    if (ball.Active) AddSprite(world, kFireballTexture, ball.X, ball.Y, 48.0_r, -30.0_r);
   }
 }
 

@@ -9,8 +9,8 @@ namespace dk {
 
 namespace {
 
-constexpr Real kTiny = 0.0001L;
-constexpr Real kBearingLimit = kHalfPi - 0.01L;
+constexpr Real kTiny = 0.0001_r;
+constexpr Real kBearingLimit = kHalfPi - 0.01_r;
 
 std::int32_t ListedCount(const World& world) { return std::clamp(world.SpriteCount, 0, kSpriteCapacity); }
 
@@ -30,16 +30,16 @@ void SortSprites(World& world) {
 }
 
 Real ArcTan2(Real dx, Real dy) {
-  if (std::fabs(dx) < kTiny) return dy > 0.0L ? kHalfPi : 3.0L * kPi / 2.0L;
-  if (std::fabs(dy) < kTiny) return dx > 0.0L ? 0.0L : kPi;
-  Real a = std::atan(dy / dx);
-  if (dx < 0.0L) a = a + kPi;
-  if (a < 0.0L) a = a + kTwoPi;
+  if (Abs(dx) < kTiny) return dy > 0.0_r ? kHalfPi : 3.0_r * kPi / 2.0_r;
+  if (Abs(dy) < kTiny) return dx > 0.0_r ? 0.0_r : kPi;
+  Real a = ArcTan(dy / dx);
+  if (dx < 0.0_r) a = a + kPi;
+  if (a < 0.0_r) a = a + kTwoPi;
   return a;
 }
 
 ViewDirection ViewDirectionOf(const World& world) {
-  return ViewDirection{std::cos(world.PlayerAngle), std::sin(world.PlayerAngle)};
+  return ViewDirection{Cos(world.PlayerAngle), Sin(world.PlayerAngle)};
 }
 
 SpriteProjection ProjectSprite(const World& world, Real x, Real y, Real size, Real lift) {
@@ -60,24 +60,24 @@ SpriteProjection ProjectSprite(const World& world, const ViewDirection& view, Re
   if (bearing > kBearingLimit) bearing = kBearingLimit;
   p.Bearing = bearing;
 
-  p.ScreenX = 160.0L * std::sin(bearing) / std::cos(bearing) + 160.0L;
+  p.ScreenX = 160.0_r * Sin(bearing) / Cos(bearing) + 160.0_r;
   // Kept as the game had it: the test is on the absolute value, so a centre
   // may lie 400 columns left of the screen but only 81 right of it.
-  if (std::fabs(p.ScreenX) > 400.0L) return p;
+  if (Abs(p.ScreenX) > 400.0_r) return p;
 
-  p.Depth = std::sqrt(dx * dx + dy * dy) / 0.9L * std::cos(bearing);
+  p.Depth = Sqrt(dx * dx + dy * dy) / 0.9_r * Cos(bearing);
   if (p.Depth < kTiny) p.Depth = kTiny;
-  p.Width = size / (p.Depth + 0.2L);
-  p.Left = p.ScreenX - p.Width / 2.0L;
-  p.Right = p.ScreenX + p.Width / 2.0L;
-  if (std::fabs(p.Right - p.Left) < 0.001L) return p;
+  p.Width = size / (p.Depth + 0.2_r);
+  p.Left = p.ScreenX - p.Width / 2.0_r;
+  p.Right = p.ScreenX + p.Width / 2.0_r;
+  if (Abs(p.Right - p.Left) < 0.001_r) return p;
 
   p.First = Trunc(p.Left);
   if (p.First < 0) p.First = 0;
-  p.Last = Trunc(p.Right + 1.0L);
+  p.Last = Trunc(p.Right + 1.0_r);
   if (p.Last > kScreenWidth - 1) p.Last = kScreenWidth - 1;
-  p.Centre = 100.0L - lift / (p.Depth + 0.2L);
-  p.Shade = 1.0L / (p.Depth / 1.5L + 0.4L);
+  p.Centre = 100.0_r - lift / (p.Depth + 0.2_r);
+  p.Shade = 1.0_r / (p.Depth / 1.5_r + 0.4_r);
   p.Visible = true;
   return p;
 }
@@ -97,8 +97,8 @@ void DrawSprite(World& world, const ViewDirection& view, std::int32_t texture_id
   if (!p.Visible) return;
   const bool known_slot = texture_id >= 1 && texture_id <= kTextureSlots;
   const std::int32_t texture_size = known_slot ? world.TextureSize[static_cast<std::size_t>(texture_id)] : 0;
-  const Real top_exact = p.Centre - p.Width / 2.0L;
-  const Real bottom_exact = p.Centre + p.Width / 2.0L;
+  const Real top_exact = p.Centre - p.Width / 2.0_r;
+  const Real bottom_exact = p.Centre + p.Width / 2.0_r;
   ColumnState state;
   for (std::int32_t c = p.First; c <= p.Last; ++c) {
     // The whole column hides behind a wall at the same depth or nearer.
@@ -106,7 +106,7 @@ void DrawSprite(World& world, const ViewDirection& view, std::int32_t texture_id
     state.Column = c;
     state.Shade = p.Shade;
     state.ClipRow = 200;
-    state.FloorEdge = 200.0L;
+    state.FloorEdge = 200.0_r;
     const std::int32_t tex_column = known_slot ? SpriteTexColumn(p, c, texture_size) : 0;
     DrawColumn(world, state, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, tex_column,
                texture_id);

@@ -18,21 +18,21 @@ Real ArcTan2(Real dx, Real dy);
 // Where a sprite lands on the screen.
 struct SpriteProjection {
   bool Visible = false;  // false: behind the player, too far aside, or no width
-  Real Forward = 0;      // map units ahead along the view
-  Real Bearing = 0;      // angle from the view direction
-  Real ScreenX = 0;      // column of the centre
-  Real Depth = 0;        // as ZBuffer measures it
-  Real Width = 0;        // edge of the square image in pixels
-  Real Left = 0, Right = 0;
+  Real Forward{};      // map units ahead along the view
+  Real Bearing{};      // angle from the view direction
+  Real ScreenX{};      // column of the centre
+  Real Depth{};        // as ZBuffer measures it
+  Real Width{};        // edge of the square image in pixels
+  Real Left{}, Right{};
   std::int32_t First = 0, Last = 0;  // screen columns to consider
-  Real Centre = 0;                   // row of the centre
-  Real Shade = 0;
+  Real Centre{};                   // row of the centre
+  Real Shade{};
 };
 SpriteProjection ProjectSprite(const World& world, Real x, Real y, Real size, Real lift);
 
 // cos and sin of PlayerAngle, which every sprite of a pass is projected with.
 struct ViewDirection {
-  Real Cos = 0, Sin = 0;
+  Real Cos{}, Sin{};
 };
 ViewDirection ViewDirectionOf(const World& world);
 SpriteProjection ProjectSprite(const World& world, const ViewDirection& view, Real x, Real y, Real size, Real lift);

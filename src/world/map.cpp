@@ -7,9 +7,9 @@
 namespace dk {
 
 namespace {
-constexpr Real kWallMargin = 0.2L;
-constexpr Real kFarMargin = 0.8L;
-constexpr Real kPlacementDistance = 10.0L;
+constexpr Real kWallMargin = 0.2_r;
+constexpr Real kFarMargin = 0.8_r;
+constexpr Real kPlacementDistance = 10.0_r;
 
 bool Wall(const World& w, std::int32_t r, std::int32_t c) { return w.MapGrid[CellIndex(r, c)] != 0; }
 }  // namespace
@@ -29,8 +29,8 @@ void LoadMapFromText(World& world, const std::string& bytes, const std::string& 
   in.SkipLine();
   world.PlayerX = *x;
   world.PlayerY = *y;
-  world.PlayerX = world.PlayerX - 0.5L;
-  world.PlayerY = world.PlayerY - 0.5L;
+  world.PlayerX = world.PlayerX - 0.5_r;
+  world.PlayerY = world.PlayerY - 0.5_r;
   for (std::int32_t row = 0; row < kMapSize; ++row) {
     for (std::int32_t col = 0; col < kMapSize; ++col) {
       world.MapGrid[CellIndex(row, col)] = MapCellValue(in.ReadChar());
@@ -71,16 +71,16 @@ bool HasFreePlaceBeyond(const World& world, Real x, Real y, Real distance) {
   // is a rectangle: the cell less a 0.2 strip along each side that faces a
   // wall. Its farthest corner from the start decides; a hair inside keeps the
   // strict comparisons of the solidity test and of the distance honest.
-  constexpr Real kInside = 1e-9L;
+  constexpr Real kInside = 1e-9_r;
   for (std::int32_t r = 0; r < kMapSize; ++r) {
     for (std::int32_t c = 0; c < kMapSize; ++c) {
       if (Wall(world, r, c)) continue;
-      const Real x0 = r + ((r > 0 && Wall(world, r - 1, c)) ? kWallMargin : 0.0L) + kInside;
-      const Real x1 = r + ((r < 63 && Wall(world, r + 1, c)) ? kFarMargin : 1.0L) - kInside;
-      const Real y0 = c + ((c > 0 && Wall(world, r, c - 1)) ? kWallMargin : 0.0L) + kInside;
-      const Real y1 = c + ((c < 63 && Wall(world, r, c + 1)) ? kFarMargin : 1.0L) - kInside;
-      const Real dx = std::max(std::abs(x0 - x), std::abs(x1 - x));
-      const Real dy = std::max(std::abs(y0 - y), std::abs(y1 - y));
+      const Real x0 = Real(r) + ((r > 0 && Wall(world, r - 1, c)) ? kWallMargin : 0.0_r) + kInside;
+      const Real x1 = Real(r) + ((r < 63 && Wall(world, r + 1, c)) ? kFarMargin : 1.0_r) - kInside;
+      const Real y0 = Real(c) + ((c > 0 && Wall(world, r, c - 1)) ? kWallMargin : 0.0_r) + kInside;
+      const Real y1 = Real(c) + ((c < 63 && Wall(world, r, c + 1)) ? kFarMargin : 1.0_r) - kInside;
+      const Real dx = std::max(Abs(x0 - x), Abs(x1 - x));
+      const Real dy = std::max(Abs(y0 - y), Abs(y1 - y));
       if (dx * dx + dy * dy > distance * distance) return true;
     }
   }

@@ -36,7 +36,7 @@ std::uint64_t NextRandom(Random& rng) {
 Real RandomReal(Random& rng) {
   // A 64-bit integer converts to the 64-bit significand exactly, and so does
   // the scaling by a power of two: the result is always below 1.
-  return std::ldexp(static_cast<Real>(NextRandom(rng)), -64);
+  return Scale(Real(NextRandom(rng)), -64);
 }
 
 std::int32_t RandomBelow(Random& rng, std::int32_t n) {

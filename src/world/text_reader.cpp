@@ -89,9 +89,9 @@ std::optional<Real> TextReader::ReadReal(std::string* error) {
     if (error) *error = "malformed number " + QuoteForMessage(*token);
     return std::nullopt;
   }
-  errno = 0;
-  const Real value = std::strtold(token->c_str(), nullptr);
-  if (errno == ERANGE && (value > 1.0L || value < -1.0L)) {
+  // The syntax is checked: the text has a value, maybe beyond the largest real.
+  const Real value = ParseReal(*token).value_or(Real{});
+  if (!IsFinite(value)) {
     if (error) *error = "number out of range " + QuoteForMessage(*token);
     return std::nullopt;
   }

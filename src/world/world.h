@@ -29,33 +29,33 @@ inline constexpr std::int32_t kPathOriginNone = 2147483647;
 
 struct Monster {
   std::int32_t Kind = 0;  // 1 or 2
-  Real X = 0, Y = 0;
-  Real GoalX = 0, GoalY = 0;
+  Real X{}, Y{};
+  Real GoalX{}, GoalY{};
   std::int32_t BurnTimer = 0;  // frames of burning left, 0..20
   std::int32_t Health = 0;     // > 0 alive, 0 waits for a respawn
 };
 
 struct Item {
   std::int32_t Kind = 0;  // 0 aid, 1 charge, 2 none
-  Real X = 0, Y = 0;
+  Real X{}, Y{};
 };
 
 struct Bottle {
-  Real X = 0, Y = 0;
+  Real X{}, Y{};
   bool Active = false;
 };
 
 struct Fireball {
-  Real X = 0, Y = 0;
-  Real DX = 0, DY = 0;
+  Real X{}, Y{};
+  Real DX{}, DY{};
   bool Active = false;
 };
 
 struct Sprite {
   std::int32_t TextureId = 0;
-  Real X = 0, Y = 0;
-  Real Size = 0, Lift = 0;
-  Real DistSq = 0;
+  Real X{}, Y{};
+  Real Size{}, Lift{};
+  Real DistSq{};
 };
 
 // A cell of the flow field: two signed bytes, X first.
@@ -77,9 +77,9 @@ inline constexpr std::int32_t CellIndex(std::int32_t x, std::int32_t y) { return
 // checksum and the trace: a new field goes there too (see HACKING.md).
 struct World {
   // The player.
-  Real PlayerX = 0;                // position in cells, X the major map index
-  Real PlayerY = 0;                // position in cells
-  Real PlayerAngle = 0;            // heading in radians; 0 looks along +X
+  Real PlayerX{};                // position in cells, X the major map index
+  Real PlayerY{};                // position in cells
+  Real PlayerAngle{};            // heading in radians; 0 looks along +X
   std::int32_t Health = 0;         // 0..100; the game ends at 0
   std::int32_t Ammo = 0;           // fireball charges left
   std::int32_t BottlesLeft = 0;    // bottles still to collect; the game is won at 0
@@ -89,7 +89,7 @@ struct World {
   bool GameOver = false;           // set when the frame loop has ended
   std::int32_t LastCastTick = 0;   // tick of the last fireball, for the cooldown
   std::int32_t MoveFrames = 0;     // frames of the current step still to walk
-  Real MoveHeading = 0;            // direction of that step relative to PlayerAngle
+  Real MoveHeading{};            // direction of that step relative to PlayerAngle
   std::int32_t SpriteCount = 0;    // rows of Sprites in use this frame
 
   // The object tables.

@@ -47,8 +47,8 @@ inline void WallRing(World& w, std::int32_t x0, std::int32_t y0, std::int32_t x1
 }
 
 // The next real below / above v.
-inline Real Below(Real v) { return std::nextafter(v, Real{-1e9L}); }
-inline Real Above(Real v) { return std::nextafter(v, Real{1e9L}); }
+inline Real Below(Real v) { return NextDown(v); }
+inline Real Above(Real v) { return NextUp(v); }
 
 class ClockPlatform : public Platform {
  public:
@@ -96,10 +96,15 @@ inline void ForceOutputs(Random& rng, std::uint64_t o1, std::uint64_t o2, std::u
 }
 
 // The output that RandomReal turns into r (r a multiple of 2^-64 in [0, 1)).
-inline std::uint64_t OutputForReal(Real r) { return static_cast<std::uint64_t>(std::ldexp(r, 64)); }
+inline std::uint64_t WholeOf(Real r) {  // r whole, 0 <= r < 2^64
+  const Binary80 b = r.ToBinary80();
+  if (b.significand == 0) return 0;
+  return b.significand >> (63 - (b.BiasedExponent() - kBinary80Bias));
+}
+inline std::uint64_t OutputForReal(Real r) { return WholeOf(Scale(r, 64)); }
 // The output that makes 64 * RandomReal() come out as the coordinate v
 // (v a multiple of 2^-58 in [0, 64)).
-inline std::uint64_t OutputForCoord(Real v) { return static_cast<std::uint64_t>(std::ldexp(v, 58)); }
+inline std::uint64_t OutputForCoord(Real v) { return WholeOf(Scale(v, 58)); }
 
 // Makes the next three RandomReal() calls return exactly r1, r2, r3.
 inline void ForceReals(Random& rng, Real r1, Real r2, Real r3) {

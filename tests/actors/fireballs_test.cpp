@@ -16,8 +16,8 @@ struct FireWorld {
   std::unique_ptr<World> w = test::OpenWorld();
   test::ClockPlatform clock;
   FireWorld() {
-    w->PlayerX = 10.5L;
-    w->PlayerY = 10.5L;
+    w->PlayerX = 10.5_r;
+    w->PlayerY = 10.5_r;
     w->PlayerAngle = kPi;
     w->LastCastTick = -1;
     for (auto& m : w->Monsters) m = Monster{};  // all dead: out of the way
@@ -26,7 +26,7 @@ struct FireWorld {
     w->Monsters[i] = Monster{1, x, y, x, y, 0, health};
     return w->Monsters[i];
   }
-  Fireball& Shoot(std::int32_t i, Real x, Real y, Real dx = 0.2L, Real dy = 0.0L) {
+  Fireball& Shoot(std::int32_t i, Real x, Real y, Real dx = 0.2_r, Real dy = 0.0_r) {
     w->Fireballs[i] = Fireball{x, y, dx, dy, true};
     return w->Fireballs[i];
   }
@@ -75,7 +75,7 @@ TEST(CastFireball, RefusalsChangeNothing) {
   }
   {
     FireWorld f;  // every slot in flight
-    for (std::int32_t i = 1; i <= kFireballCount; ++i) f.Shoot(i, 30.5L, 30.5L);
+    for (std::int32_t i = 1; i <= kFireballCount; ++i) f.Shoot(i, 30.5_r, 30.5_r);
     f.clock.Tick = 500;
     CastFireball(*f.w, f.clock);
     EXPECT_EQ(f.w->Ammo, 5);
@@ -85,16 +85,16 @@ TEST(CastFireball, RefusalsChangeNothing) {
 
 TEST(CastFireball, FillsTheLowestFreeSlotAtThePlayerAlongTheView) {
   FireWorld f;
-  for (std::int32_t i = 1; i <= kFireballCount - 1; ++i) f.Shoot(i, 30.5L, 30.5L);
-  f.w->PlayerAngle = 1.25L;
+  for (std::int32_t i = 1; i <= kFireballCount - 1; ++i) f.Shoot(i, 30.5_r, 30.5_r);
+  f.w->PlayerAngle = 1.25_r;
   f.clock.Tick = 40;
   CastFireball(*f.w, f.clock);
   const Fireball& last = f.w->Fireballs[kFireballCount];
   ASSERT_TRUE(last.Active);
-  EXPECT_EQ(last.X, 10.5L);
-  EXPECT_EQ(last.Y, 10.5L);
-  EXPECT_EQ(last.DX, std::cos(1.25L) * 0.2L);
-  EXPECT_EQ(last.DY, std::sin(1.25L) * 0.2L);
+  EXPECT_EQ(last.X, 10.5_r);
+  EXPECT_EQ(last.Y, 10.5_r);
+  EXPECT_EQ(last.DX, Cos(1.25_r) * 0.2_r);
+  EXPECT_EQ(last.DY, Sin(1.25_r) * 0.2_r);
 
   f.w->Fireballs[3].Active = false;
   f.w->Fireballs[9].Active = false;
@@ -109,29 +109,29 @@ TEST(UpdateFireballs, HitRadiusIsStrictlyBelowAQuarter) {
   struct Case {
     Real dx;
     bool hit;
-  } cases[] = {{0.25L, false}, {Below(0.25L), true}, {-0.25L, false}, {-Below(0.25L), true}, {0.0L, true}};
+  } cases[] = {{0.25_r, false}, {Below(0.25_r), true}, {-0.25_r, false}, {-Below(0.25_r), true}, {0.0_r, true}};
   for (const auto& c : cases) {
     FireWorld f;
-    Fireball& b = f.Shoot(128, 0.0L, 20.5L);
-    f.Put(60, c.dx, 20.5L);
+    Fireball& b = f.Shoot(128, 0.0_r, 20.5_r);
+    f.Put(60, c.dx, 20.5_r);
     UpdateFireballs(*f.w);
-    EXPECT_EQ(b.Active, !c.hit) << static_cast<double>(c.dx);
-    EXPECT_EQ(b.X, c.hit ? 0.0L : 0.2L);
+    EXPECT_EQ(b.Active, !c.hit) << c.dx;
+    EXPECT_EQ(b.X, c.hit ? 0.0_r : 0.2_r);
     EXPECT_EQ(f.w->Monsters[60].BurnTimer, c.hit ? 20 : 0);
   }
 }
 
 TEST(UpdateFireballs, BlastRadiusIsStrictlyBelowOnePointEight) {
   FireWorld f;
-  Fireball& b = f.Shoot(1, 0.0L, 20.5L);
-  f.Put(1, 0.0L, 20.5L);          // stops it
-  f.Put(2, 1.8L, 20.5L);          // exactly 1.8: spared
-  f.Put(3, Below(1.8L), 20.5L);   // just inside: burns
-  f.Put(4, -1.8L, 20.5L);         // exactly 1.8 the other way: spared
-  f.Put(5, 0.0L, 20.5L - 1.75L);  // burns
-  f.Put(6, 0.0L, 20.5L + 1.0L, 0);  // dead: never set burning
-  f.Put(7, 1.2L, 20.5L + 1.2L);   // 1.697 away on the diagonal: burns
-  f.Put(8, 1.3L, 20.5L + 1.3L);   // 1.838 away: spared
+  Fireball& b = f.Shoot(1, 0.0_r, 20.5_r);
+  f.Put(1, 0.0_r, 20.5_r);          // stops it
+  f.Put(2, 1.8_r, 20.5_r);          // exactly 1.8: spared
+  f.Put(3, Below(1.8_r), 20.5_r);   // just inside: burns
+  f.Put(4, -1.8_r, 20.5_r);         // exactly 1.8 the other way: spared
+  f.Put(5, 0.0_r, 20.5_r - 1.75_r);  // burns
+  f.Put(6, 0.0_r, 20.5_r + 1.0_r, 0);  // dead: never set burning
+  f.Put(7, 1.2_r, 20.5_r + 1.2_r);   // 1.697 away on the diagonal: burns
+  f.Put(8, 1.3_r, 20.5_r + 1.3_r);   // 1.838 away: spared
   f.w->Monsters[3].BurnTimer = 5;  // a burning one starts over
   UpdateFireballs(*f.w);
   EXPECT_FALSE(b.Active);
@@ -141,36 +141,36 @@ TEST(UpdateFireballs, BlastRadiusIsStrictlyBelowOnePointEight) {
 
 TEST(UpdateFireballs, DeadMonstersNeitherStopNorBurn) {
   FireWorld f;
-  Fireball& b = f.Shoot(5, 30.5L, 30.5L);
-  f.Put(9, 30.5L, 30.5L, 0);
+  Fireball& b = f.Shoot(5, 30.5_r, 30.5_r);
+  f.Put(9, 30.5_r, 30.5_r, 0);
   f.w->Monsters[9].BurnTimer = 3;
   UpdateFireballs(*f.w);
   EXPECT_TRUE(b.Active);
-  EXPECT_EQ(b.X, 30.7L);
+  EXPECT_EQ(b.X, 30.7_r);
   EXPECT_EQ(f.w->Monsters[9].BurnTimer, 3);
 }
 
 TEST(UpdateFireballs, TestedWhereItIsThenMoved) {
   FireWorld f;
   test::SetWall(*f.w, 12, 10);
-  Fireball& b = f.Shoot(1, 10.5L, 10.5L, 0.2L, 0.0L);
+  Fireball& b = f.Shoot(1, 10.5_r, 10.5_r, 0.2_r, 0.0_r);
   int frames = 0;
   while (b.Active) {
     UpdateFireballs(*f.w);
     ASSERT_LT(++frames, 20);
   }
   // 10.5, 10.7, 10.9, 11.1, ..., the first blocked point lies past 11.8.
-  EXPECT_GT(b.X, 11.8L);
-  EXPECT_LT(b.X, 12.0L);
+  EXPECT_GT(b.X, 11.8_r);
+  EXPECT_LT(b.X, 12.0_r);
   EXPECT_EQ(frames, 8);  // seven moves, then the hit
 }
 
 TEST(UpdateFireballs, AWallHitBurnsMonstersBehindTheWall) {
   FireWorld f;
   test::SetWall(*f.w, 12, 10);
-  f.Shoot(1, 11.9L, 10.5L);  // in the wall's margin
-  Monster& behind = f.Put(10, 13.5L, 10.5L);  // 1.6 away, across the wall
-  Monster& far = f.Put(11, 13.8L, 10.5L);     // 1.9 away
+  f.Shoot(1, 11.9_r, 10.5_r);  // in the wall's margin
+  Monster& behind = f.Put(10, 13.5_r, 10.5_r);  // 1.6 away, across the wall
+  Monster& far = f.Put(11, 13.8_r, 10.5_r);     // 1.9 away
   UpdateFireballs(*f.w);
   EXPECT_EQ(behind.BurnTimer, 20);
   EXPECT_EQ(far.BurnTimer, 0);
@@ -178,9 +178,9 @@ TEST(UpdateFireballs, AWallHitBurnsMonstersBehindTheWall) {
 
 TEST(UpdateFireballs, TwoBlastsInOneFrameDoNotStack) {
   FireWorld f;
-  f.Shoot(1, 20.5L, 20.5L);
-  f.Shoot(2, 20.6L, 20.5L);
-  Monster& m = f.Put(1, 20.55L, 20.5L);
+  f.Shoot(1, 20.5_r, 20.5_r);
+  f.Shoot(2, 20.6_r, 20.5_r);
+  Monster& m = f.Put(1, 20.55_r, 20.5_r);
   UpdateFireballs(*f.w);
   EXPECT_EQ(f.ActiveCount(), 0);
   EXPECT_EQ(m.BurnTimer, 20);
@@ -188,8 +188,8 @@ TEST(UpdateFireballs, TwoBlastsInOneFrameDoNotStack) {
 
 TEST(UpdateFireballs, AMonsterAtThePlayerIsHitAtTheCastingSpotNextFrame) {
   FireWorld f;
-  Monster& close = f.Put(1, 10.5L + 0.2L, 10.5L);  // within 0.25 of the player
-  Monster& side = f.Put(2, 10.5L, 12.0L);          // within 1.8
+  Monster& close = f.Put(1, 10.5_r + 0.2_r, 10.5_r);  // within 0.25 of the player
+  Monster& side = f.Put(2, 10.5_r, 12.0_r);          // within 1.8
   f.clock.Tick = 34;
   CastFireball(*f.w, f.clock);
   UpdateFireballs(*f.w);
@@ -200,8 +200,8 @@ TEST(UpdateFireballs, AMonsterAtThePlayerIsHitAtTheCastingSpotNextFrame) {
 
 TEST(UpdateFireballs, ABurningMonsterStillStopsIt) {
   FireWorld f;
-  Fireball& b = f.Shoot(1, 20.5L, 20.5L);
-  Monster& m = f.Put(1, 20.5L, 20.6L);
+  Fireball& b = f.Shoot(1, 20.5_r, 20.5_r);
+  Monster& m = f.Put(1, 20.5_r, 20.6_r);
   m.BurnTimer = 2;
   UpdateFireballs(*f.w);
   EXPECT_FALSE(b.Active);
@@ -210,7 +210,7 @@ TEST(UpdateFireballs, ABurningMonsterStillStopsIt) {
 
 TEST(ClearFireballs, FreesEverySlot) {
   FireWorld f;
-  for (std::int32_t i = 1; i <= kFireballCount; ++i) f.Shoot(i, 1.5L, 1.5L);
+  for (std::int32_t i = 1; i <= kFireballCount; ++i) f.Shoot(i, 1.5_r, 1.5_r);
   ClearFireballs(*f.w);
   EXPECT_EQ(f.ActiveCount(), 0);
 }

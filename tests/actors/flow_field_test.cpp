@@ -26,7 +26,7 @@ void PutPlayer(World& w, Real x, Real y) {
 
 TEST(UpdateFlowField, SearchesOnlyWhenThePlayerChangesCell) {
   auto w = test::OpenWorld();
-  PutPlayer(*w, 20.5L, 20.5L);
+  PutPlayer(*w, 20.5_r, 20.5_r);
   UpdateFlowField(*w);  // the forgotten origin matches no cell
   EXPECT_TRUE(w->PathChanged);
   EXPECT_EQ(w->PathOriginX, 20);
@@ -35,13 +35,13 @@ TEST(UpdateFlowField, SearchesOnlyWhenThePlayerChangesCell) {
 
   w->PathChanged = false;
   w->PathCost[CellIndex(22, 20)] = 999;  // a search would put it back
-  for (const auto& p : {std::pair{20.01L, 20.99L}, {20.99L, 20.0L}, {20.0L, 20.0L}}) {
+  for (const auto& p : {std::pair{20.01_r, 20.99_r}, {20.99_r, 20.0_r}, {20.0_r, 20.0_r}}) {
     PutPlayer(*w, p.first, p.second);
     UpdateFlowField(*w);
     EXPECT_FALSE(w->PathChanged);
     EXPECT_EQ(Cost(*w, 22, 20), 999);
   }
-  PutPlayer(*w, 21.0L, 20.5L);
+  PutPlayer(*w, 21.0_r, 20.5_r);
   UpdateFlowField(*w);
   EXPECT_TRUE(w->PathChanged);
   EXPECT_EQ(w->PathOriginX, 21);
@@ -57,7 +57,7 @@ TEST(UpdateFlowField, SearchesOnlyWhenThePlayerChangesCell) {
 
 TEST(UpdateFlowField, CostsAndPredecessorsAroundAnOriginInOpenFloor) {
   auto w = test::OpenWorld();
-  PutPlayer(*w, 30.5L, 30.5L);
+  PutPlayer(*w, 30.5_r, 30.5_r);
   UpdateFlowField(*w);
   constexpr int O = 30;
   struct Case {
@@ -103,7 +103,7 @@ TEST(PathClear, DiagonalStepsNextToWalls) {
   for (const auto& c : cases) {
     auto w = test::OpenWorld();
     test::SetWall(*w, C + c.wx, C + c.wy);
-    EXPECT_EQ(PathClear(*w, C + 0.5L, C + 0.5L, C + c.sx + 0.5L, C + c.sy + 0.5L), c.clear)
+    EXPECT_EQ(PathClear(*w, Real(C) + 0.5_r, Real(C) + 0.5_r, Real(C + c.sx) + 0.5_r, Real(C + c.sy) + 0.5_r), c.clear)
         << "step (" << c.sx << ", " << c.sy << ") wall at (" << c.wx << ", " << c.wy << ")";
   }
   // Both side cells walls: never, in any of the four diagonal directions.
@@ -111,7 +111,7 @@ TEST(PathClear, DiagonalStepsNextToWalls) {
     auto w = test::OpenWorld();
     test::SetWall(*w, C + s.first, C);
     test::SetWall(*w, C, C + s.second);
-    EXPECT_FALSE(PathClear(*w, C + 0.5L, C + 0.5L, C + s.first + 0.5L, C + s.second + 0.5L));
+    EXPECT_FALSE(PathClear(*w, Real(C) + 0.5_r, Real(C) + 0.5_r, Real(C + s.first) + 0.5_r, Real(C + s.second) + 0.5_r));
   }
 }
 
@@ -121,31 +121,31 @@ TEST(PathClear, StraightStepBetweenFreeCellsInACorridorPasses) {
     test::SetWall(*w, x, 19);
     test::SetWall(*w, x, 21);
   }
-  EXPECT_TRUE(PathClear(*w, 20.5L, 20.5L, 21.5L, 20.5L));
-  EXPECT_TRUE(PathClear(*w, 21.5L, 20.5L, 20.5L, 20.5L));
+  EXPECT_TRUE(PathClear(*w, 20.5_r, 20.5_r, 21.5_r, 20.5_r));
+  EXPECT_TRUE(PathClear(*w, 21.5_r, 20.5_r, 20.5_r, 20.5_r));
 }
 
 TEST(PathClear, TestsThreePointsAndTheEndButNeverTheStart) {
   auto w = test::OpenWorld();
   test::SetWall(*w, 10, 10);
   // Start inside the wall, the four points beyond it: clear.
-  EXPECT_TRUE(PathClear(*w, 10.5L, 10.5L, 14.5L, 10.5L));
+  EXPECT_TRUE(PathClear(*w, 10.5_r, 10.5_r, 14.5_r, 10.5_r));
   // The same segment the other way ends in the wall.
-  EXPECT_FALSE(PathClear(*w, 14.5L, 10.5L, 10.5L, 10.5L));
+  EXPECT_FALSE(PathClear(*w, 14.5_r, 10.5_r, 10.5_r, 10.5_r));
   // The quarter point in the wall's margin is enough to stop it.
-  EXPECT_FALSE(PathClear(*w, 10.5L, 10.5L, 12.5L, 10.5L));
+  EXPECT_FALSE(PathClear(*w, 10.5_r, 10.5_r, 12.5_r, 10.5_r));
   // Only the four points count: a long segment whose points miss the wall
   // (and its margins) passes straight over it.
   auto w2 = test::OpenWorld();
   test::SetWall(*w2, 10, 11);
-  EXPECT_TRUE(PathClear(*w2, 10.5L, 10.25L, 10.5L, 18.25L));
-  EXPECT_FALSE(PathClear(*w2, 10.5L, 10.25L, 10.5L, 14.25L));
+  EXPECT_TRUE(PathClear(*w2, 10.5_r, 10.25_r, 10.5_r, 18.25_r));
+  EXPECT_FALSE(PathClear(*w2, 10.5_r, 10.25_r, 10.5_r, 14.25_r));
 }
 
 TEST(UpdateFlowField, DiagonalBlockedByAWallGoesRoundStraight) {
   auto w = test::OpenWorld();
   test::SetWall(*w, 31, 30);  // the cell (cx + 1, cy)
-  PutPlayer(*w, 30.5L, 30.5L);
+  PutPlayer(*w, 30.5_r, 30.5_r);
   UpdateFlowField(*w);
   EXPECT_FALSE(Visited(*w, 31, 30));
   EXPECT_EQ(Cost(*w, 31, 31), 4);  // via (30, 31), not the diagonal
@@ -154,7 +154,7 @@ TEST(UpdateFlowField, DiagonalBlockedByAWallGoesRoundStraight) {
   // The wall at (cx, cy - 1) leaves (+1, -1) open.
   auto w2 = test::OpenWorld();
   test::SetWall(*w2, 30, 29);
-  PutPlayer(*w2, 30.5L, 30.5L);
+  PutPlayer(*w2, 30.5_r, 30.5_r);
   UpdateFlowField(*w2);
   EXPECT_EQ(Cost(*w2, 31, 29), 3);
   EXPECT_EQ(From(*w2, 31, 29), (std::pair<int, int>{30, 30}));
@@ -163,13 +163,13 @@ TEST(UpdateFlowField, DiagonalBlockedByAWallGoesRoundStraight) {
 TEST(UpdateFlowField, ClosedOffCellsStayUnvisitedAndKeepTheirOldPredecessor) {
   auto w = test::OpenWorld();
   test::WallRing(*w, 40, 40, 44, 44);  // a closed room
-  PutPlayer(*w, 42.5L, 42.5L);          // first inside it
+  PutPlayer(*w, 42.5_r, 42.5_r);          // first inside it
   UpdateFlowField(*w);
   EXPECT_EQ(Cost(*w, 44, 44), 6);
   EXPECT_EQ(From(*w, 44, 44), (std::pair<int, int>{43, 43}));
   EXPECT_FALSE(Visited(*w, 10, 10));
 
-  PutPlayer(*w, 10.5L, 10.5L);  // then outside
+  PutPlayer(*w, 10.5_r, 10.5_r);  // then outside
   UpdateFlowField(*w);
   for (int x = 40; x <= 44; ++x) {
     for (int y = 40; y <= 44; ++y) {
@@ -185,7 +185,7 @@ TEST(UpdateFlowField, ClosedOffCellsStayUnvisitedAndKeepTheirOldPredecessor) {
 TEST(UpdateFlowField, APlayerInsideAWallReachesNothing) {
   auto w = test::OpenWorld();
   test::SetWall(*w, 12, 12);
-  PutPlayer(*w, 12.5L, 12.5L);
+  PutPlayer(*w, 12.5_r, 12.5_r);
   UpdateFlowField(*w);
   int visited = 0;
   for (auto v : w->PathVisited) visited += v;
@@ -198,15 +198,15 @@ TEST(UpdateFlowField, APlayerBeyondTheEdgeIsFoldedIntoTheGrid) {
     Real x, y;
     int cx, cy;
   } cases[] = {
-      {-0.5L, 5.5L, 0, 5},  {-1.5L, 5.5L, 63, 5},   {64.5L, 5.5L, 0, 5},   {5.5L, -63.5L, 5, 1},
-      {130.25L, 70.0L, 2, 6}, {1e30L, -1e30L, 0, 0}, {-2147483648.5L, 3.5L, 0, 3},
+      {-0.5_r, 5.5_r, 0, 5},  {-1.5_r, 5.5_r, 63, 5},   {64.5_r, 5.5_r, 0, 5},   {5.5_r, -63.5_r, 5, 1},
+      {130.25_r, 70.0_r, 2, 6}, {1e30_r, -1e30_r, 0, 0}, {-2147483648.5_r, 3.5_r, 0, 3},
   };
   for (const auto& c : cases) {
     auto w = test::OpenWorld();
     PutPlayer(*w, c.x, c.y);
     UpdateFlowField(*w);
-    EXPECT_EQ(w->PathOriginX, c.cx) << static_cast<double>(c.x);
-    EXPECT_EQ(w->PathOriginY, c.cy) << static_cast<double>(c.y);
+    EXPECT_EQ(w->PathOriginX, c.cx) << c.x;
+    EXPECT_EQ(w->PathOriginY, c.cy) << c.y;
     EXPECT_TRUE(Visited(*w, c.cx, c.cy));
     EXPECT_EQ(From(*w, c.cx, c.cy), (std::pair<int, int>{c.cx, c.cy}));
     w->PathChanged = false;
@@ -225,7 +225,7 @@ TEST(PushPathCell, AFullQueueTakesNoMore) {
   EXPECT_EQ(w->PathQueues[3]->Count, 0);
   EXPECT_TRUE(PushPathCell(*w, 3, 5, 6));
   // The next search starts from empty queues again.
-  w->PlayerX = w->PlayerY = 0.5L;
+  w->PlayerX = w->PlayerY = 0.5_r;
   UpdateFlowField(*w);
   for (const auto& q : w->PathQueues) EXPECT_EQ(q->Count, 0);
   EXPECT_EQ(Cost(*w, 63, 0), 126);

@@ -20,10 +20,10 @@ using test::Below;
 TEST(Generator, ForcedOutputsComeNext) {
   Random rng;
   SeedRandom(rng, 5);
-  test::ForceReals(rng, 0.25L, 0.8L, 0.5L);
-  EXPECT_EQ(RandomReal(rng), 0.25L);
-  EXPECT_EQ(RandomReal(rng), 0.8L);
-  EXPECT_EQ(RandomReal(rng), 0.5L);
+  test::ForceReals(rng, 0.25_r, 0.8_r, 0.5_r);
+  EXPECT_EQ(RandomReal(rng), 0.25_r);
+  EXPECT_EQ(RandomReal(rng), 0.8_r);
+  EXPECT_EQ(RandomReal(rng), 0.5_r);
 }
 
 // --- Placement ---------------------------------------------------------------
@@ -39,45 +39,45 @@ class SpawnDistance : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(SpawnDistance, FarTheTenUnitsDecide) {
   const PlacementCase& c = GetParam();
   auto w = test::OpenWorld();
-  w->PlayerX = 20.5L;
-  w->PlayerY = 30.5L;
-  test::ForceReals(w->Rng, c.x / 64.0L, w->PlayerY / 64.0L, 0.5L);
+  w->PlayerX = 20.5_r;
+  w->PlayerY = 30.5_r;
+  test::ForceReals(w->Rng, c.x / 64.0_r, w->PlayerY / 64.0_r, 0.5_r);
   SpawnMonster(*w, 7);
   const Monster& m = w->Monsters[7];
   if (c.accepted) {
     EXPECT_EQ(m.X, c.x);
-    EXPECT_EQ(m.Y, 30.5L);
+    EXPECT_EQ(m.Y, 30.5_r);
   } else {
     EXPECT_NE(m.X, c.x);
   }
   const Real dx = w->PlayerX - m.X, dy = w->PlayerY - m.Y;
-  EXPECT_GT(std::sqrt(dx * dx + dy * dy), 10.0L);
+  EXPECT_GT(Sqrt(dx * dx + dy * dy), 10.0_r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundary, SpawnDistance,
-                         ::testing::Values(PlacementCase{"exactly10", 30.5L, false},
-                                           PlacementCase{"justBeyond10", 30.5L + 0x1p-58L, true},
-                                           PlacementCase{"justInside10", 30.5L - 0x1p-58L, false},
-                                           PlacementCase{"exactly10Behind", 10.5L, false},
-                                           PlacementCase{"beyond10Behind", 10.5L - 0x1p-58L, true}),
+                         ::testing::Values(PlacementCase{"exactly10", 30.5_r, false},
+                                           PlacementCase{"justBeyond10", 30.5_r + Scale(1_r, -58), true},
+                                           PlacementCase{"justInside10", 30.5_r - Scale(1_r, -58), false},
+                                           PlacementCase{"exactly10Behind", 10.5_r, false},
+                                           PlacementCase{"beyond10Behind", 10.5_r - Scale(1_r, -58), true}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(SpawnMonster, KindBoundaryIsAtMostPointEight) {
   struct Case {
     Real r3;
     std::int32_t kind, health;
-  } cases[] = {{0.0L, 1, 80}, {0.8L, 1, 80}, {Above(0.8L), 2, 160}, {Below(1.0L), 2, 160}};
+  } cases[] = {{0.0_r, 1, 80}, {0.8_r, 1, 80}, {Above(0.8_r), 2, 160}, {Below(1.0_r), 2, 160}};
   for (const auto& c : cases) {
     auto w = test::OpenWorld();
-    w->PlayerX = 2.5L;
-    w->PlayerY = 2.5L;
-    test::ForceReals(w->Rng, 0.75L, 0.75L, c.r3);
+    w->PlayerX = 2.5_r;
+    w->PlayerY = 2.5_r;
+    test::ForceReals(w->Rng, 0.75_r, 0.75_r, c.r3);
     w->Monsters[60].BurnTimer = 9;
     SpawnMonster(*w, 60);
     const Monster& m = w->Monsters[60];
-    EXPECT_EQ(m.Kind, c.kind) << static_cast<double>(c.r3);
+    EXPECT_EQ(m.Kind, c.kind) << c.r3;
     EXPECT_EQ(m.Health, c.health);
-    EXPECT_EQ(m.X, 48.0L);
+    EXPECT_EQ(m.X, 48.0_r);
     EXPECT_EQ(m.GoalX, m.X);
     EXPECT_EQ(m.GoalY, m.Y);
     EXPECT_EQ(m.BurnTimer, 0);
@@ -86,21 +86,21 @@ TEST(SpawnMonster, KindBoundaryIsAtMostPointEight) {
 
 TEST(SpawnMonster, ARejectedAttemptRedrawsAllThree) {
   auto w = test::OpenWorld();
-  w->PlayerX = 2.5L;
-  w->PlayerY = 2.5L;
+  w->PlayerX = 2.5_r;
+  w->PlayerY = 2.5_r;
   test::SetWall(*w, 40, 40);
   // First attempt: inside the wall at (40.5, 40.5), a kind 1 draw.
-  test::ForceReals(w->Rng, 40.5L / 64.0L, 40.5L / 64.0L, 0.0L);
+  test::ForceReals(w->Rng, 40.5_r / 64.0_r, 40.5_r / 64.0_r, 0.0_r);
   Random copy = w->Rng;
   for (int i = 0; i < 3; ++i) RandomReal(copy);
-  const Real x = 64.0L * RandomReal(copy);
-  const Real y = 64.0L * RandomReal(copy);
+  const Real x = 64.0_r * RandomReal(copy);
+  const Real y = 64.0_r * RandomReal(copy);
   const Real kind = RandomReal(copy);
   ASSERT_FALSE(IsBlocked(*w, x, y));  // the second attempt is kept
   SpawnMonster(*w, 1);
   EXPECT_EQ(w->Monsters[1].X, x);
   EXPECT_EQ(w->Monsters[1].Y, y);
-  EXPECT_EQ(w->Monsters[1].Kind, kind <= 0.8L ? 1 : 2);
+  EXPECT_EQ(w->Monsters[1].Kind, kind <= 0.8_r ? 1 : 2);
   EXPECT_EQ(RandomReal(w->Rng), RandomReal(copy));  // exactly six draws taken
 }
 
@@ -116,9 +116,9 @@ TEST(SpawnMonsters, ShippedMazeAllSixtyFreeAndFar) {
     EXPECT_EQ(m.Health, m.Kind == 1 ? 80 : 160);
     EXPECT_FALSE(IsBlocked(*w, m.X, m.Y));
     const Real dx = w->PlayerX - m.X, dy = w->PlayerY - m.Y;
-    EXPECT_GT(std::sqrt(dx * dx + dy * dy), 10.0L);
-    EXPECT_GE(m.X, 0.0L);
-    EXPECT_LT(m.X, 64.0L);
+    EXPECT_GT(Sqrt(dx * dx + dy * dy), 10.0_r);
+    EXPECT_GE(m.X, 0.0_r);
+    EXPECT_LT(m.X, 64.0_r);
   }
   EXPECT_GT(kinds[1], kinds[2]);  // about four in five are of kind 1
 }
@@ -140,35 +140,35 @@ TEST(SpawnMonster, GivesUpWithAMessageWhenNoPlaceExists) {
 
 TEST(BurnMonsters, TwentyFramesKillKindOneWhichComesBackOnTheNextCall) {
   auto w = test::OpenWorld();
-  w->PlayerX = 2.5L;
-  w->PlayerY = 2.5L;
+  w->PlayerX = 2.5_r;
+  w->PlayerY = 2.5_r;
   Monster& m = w->Monsters[5];
-  m = Monster{1, 40.5L, 40.5L, 40.5L, 40.5L, 20, 80};
+  m = Monster{1, 40.5_r, 40.5_r, 40.5_r, 40.5_r, 20, 80};
   Monster& tough = w->Monsters[6];
-  tough = Monster{2, 41.5L, 41.5L, 41.5L, 41.5L, 20, 160};
+  tough = Monster{2, 41.5_r, 41.5_r, 41.5_r, 41.5_r, 20, 160};
   for (int call = 1; call <= 20; ++call) {
     BurnMonsters(*w);
     EXPECT_EQ(m.Health, 80 - 4 * call);
     EXPECT_EQ(m.BurnTimer, 20 - call);
   }
   EXPECT_EQ(m.Health, 0);
-  EXPECT_EQ(m.X, 40.5L);  // dead for the rest of the frame, still where it died
+  EXPECT_EQ(m.X, 40.5_r);  // dead for the rest of the frame, still where it died
   EXPECT_EQ(tough.Health, 80);
   EXPECT_EQ(tough.BurnTimer, 0);
   BurnMonsters(*w);
   EXPECT_GT(m.Health, 0);
-  EXPECT_NE(m.X, 40.5L);
+  EXPECT_NE(m.X, 40.5_r);
   EXPECT_EQ(m.BurnTimer, 0);
   EXPECT_EQ(tough.Health, 80);  // no longer burning: no loss
 }
 
 TEST(BurnMonsters, HealthStopsAtZeroAndDeadSlotsRespawnWhateverTheirTimer) {
   auto w = test::OpenWorld();
-  w->PlayerX = 2.5L;
-  w->PlayerY = 2.5L;
-  for (std::int32_t i = 1; i <= kMonsterCount; ++i) w->Monsters[i] = Monster{1, 30.5L, 30.5L, 30.5L, 30.5L, 0, 50};
-  w->Monsters[1] = Monster{1, 30.5L, 30.5L, 30.5L, 30.5L, 5, 3};    // 3 - 4 clamps at 0
-  w->Monsters[60] = Monster{2, 30.5L, 30.5L, 30.5L, 30.5L, 12, 0};  // dead, timer left over
+  w->PlayerX = 2.5_r;
+  w->PlayerY = 2.5_r;
+  for (std::int32_t i = 1; i <= kMonsterCount; ++i) w->Monsters[i] = Monster{1, 30.5_r, 30.5_r, 30.5_r, 30.5_r, 0, 50};
+  w->Monsters[1] = Monster{1, 30.5_r, 30.5_r, 30.5_r, 30.5_r, 5, 3};    // 3 - 4 clamps at 0
+  w->Monsters[60] = Monster{2, 30.5_r, 30.5_r, 30.5_r, 30.5_r, 12, 0};  // dead, timer left over
   BurnMonsters(*w);
   EXPECT_EQ(w->Monsters[1].Health, 0);
   EXPECT_EQ(w->Monsters[1].BurnTimer, 4);
@@ -180,7 +180,7 @@ TEST(BurnMonsters, HealthStopsAtZeroAndDeadSlotsRespawnWhateverTheirTimer) {
 TEST(BurnMonsters, ABurnSetAgainRestartsWithoutStacking) {
   auto w = test::OpenWorld();
   Monster& m = w->Monsters[2];
-  m = Monster{2, 30.5L, 30.5L, 30.5L, 30.5L, 20, 160};
+  m = Monster{2, 30.5_r, 30.5_r, 30.5_r, 30.5_r, 20, 160};
   for (int i = 0; i < 10; ++i) BurnMonsters(*w);
   m.BurnTimer = 20;  // a second blast
   for (int i = 0; i < 25; ++i) BurnMonsters(*w);
@@ -255,9 +255,9 @@ struct AttackWorld {
   std::unique_ptr<World> w = test::OpenWorld();
   test::ClockPlatform clock;
   AttackWorld() {
-    w->PlayerX = 0.0L;
-    w->PlayerY = 20.0L;
-    for (std::int32_t i = 1; i <= kMonsterCount; ++i) w->Monsters[i] = Monster{1, 50.5L, 50.5L, 50.5L, 50.5L, 0, 80};
+    w->PlayerX = 0.0_r;
+    w->PlayerY = 20.0_r;
+    for (std::int32_t i = 1; i <= kMonsterCount; ++i) w->Monsters[i] = Monster{1, 50.5_r, 50.5_r, 50.5_r, 50.5_r, 0, 80};
   }
   void Put(std::int32_t i, std::int32_t kind, Real x, std::int32_t burn = 0) {
     w->Monsters[i] = Monster{kind, x, w->PlayerY, x, w->PlayerY, burn, kind == 1 ? 80 : 160};
@@ -268,13 +268,13 @@ TEST(MonsterAttacks, ReachIsStrictlyBelowPointFiftyFive) {
   struct Case {
     Real x;
     std::int32_t health;
-  } cases[] = {{0.55L, 100}, {Below(0.55L), 98}, {0.0L, 98}, {-Below(0.55L), 98}, {-0.55L, 100}};
+  } cases[] = {{0.55_r, 100}, {Below(0.55_r), 98}, {0.0_r, 98}, {-Below(0.55_r), 98}, {-0.55_r, 100}};
   for (const auto& c : cases) {
     AttackWorld a;
     a.clock.Tick = 3;  // 3 mod 3 = slot 3 mod 3
     a.Put(3, 1, c.x);
     MonsterAttacks(*a.w, a.clock);
-    EXPECT_EQ(a.w->Health, c.health) << static_cast<double>(c.x);
+    EXPECT_EQ(a.w->Health, c.health) << c.x;
   }
 }
 
@@ -282,10 +282,10 @@ TEST(MonsterAttacks, StaggerByIndexAtTickSeven) {
   // All sixty in reach: kind 1 in slots 1 and 2, kind 2 in slot 3, the rest
   // burning so that only these three count.
   AttackWorld a;
-  for (std::int32_t i = 4; i <= kMonsterCount; ++i) a.Put(i, 2, 0.0L, 5);
-  a.Put(1, 1, 0.0L);
-  a.Put(2, 1, 0.0L);
-  a.Put(3, 2, 0.0L);
+  for (std::int32_t i = 4; i <= kMonsterCount; ++i) a.Put(i, 2, 0.0_r, 5);
+  a.Put(1, 1, 0.0_r);
+  a.Put(2, 1, 0.0_r);
+  a.Put(3, 2, 0.0_r);
   a.clock.Tick = 7;
   MonsterAttacks(*a.w, a.clock);
   EXPECT_EQ(a.w->Health, 100 - 2 - 10);  // slot 1 (1 mod 3 = 7 mod 3) and slot 3 (3 mod 4 = 7 mod 4)
@@ -298,7 +298,7 @@ TEST(MonsterAttacks, StaggerByIndexAtTickSeven) {
                {59, 2, 3, true},  {59, 1, 2, true}, {59, 1, 3, false}};
   for (const auto& c : cases) {
     AttackWorld b;
-    b.Put(c.slot, c.kind, 0.0L);
+    b.Put(c.slot, c.kind, 0.0_r);
     b.clock.Tick = c.tick;
     MonsterAttacks(*b.w, b.clock);
     EXPECT_EQ(b.w->Health, c.hurts ? 100 - (c.kind == 1 ? 2 : 10) : 100)
@@ -311,8 +311,8 @@ TEST(MonsterAttacks, BurningAndDeadMonstersNeverHurt) {
     for (std::int32_t slot = 1; slot <= 12; ++slot) {
       for (std::int32_t tick = 0; tick < 12; ++tick) {
         AttackWorld a;
-        a.Put(slot, kind, 0.0L, 1);
-        a.Put(slot % 60 + 1, kind, 0.1L);
+        a.Put(slot, kind, 0.0_r, 1);
+        a.Put(slot % 60 + 1, kind, 0.1_r);
         a.w->Monsters[slot % 60 + 1].Health = 0;
         a.clock.Tick = tick;
         MonsterAttacks(*a.w, a.clock);
@@ -323,7 +323,7 @@ TEST(MonsterAttacks, BurningAndDeadMonstersNeverHurt) {
   }
   // Once the burn is over it hurts again.
   AttackWorld a;
-  a.Put(4, 2, 0.0L, 1);
+  a.Put(4, 2, 0.0_r, 1);
   a.clock.Tick = 4;
   MonsterAttacks(*a.w, a.clock);
   EXPECT_EQ(a.w->Health, 100);
@@ -335,16 +335,16 @@ TEST(MonsterAttacks, BurningAndDeadMonstersNeverHurt) {
 TEST(MonsterAttacks, DamageAddsUpAndStopsAtZero) {
   AttackWorld a;
   a.w->Health = 6;
-  a.Put(4, 2, 0.0L);
+  a.Put(4, 2, 0.0_r);
   a.clock.Tick = 0;
   MonsterAttacks(*a.w, a.clock);
   EXPECT_EQ(a.w->Health, 0);
 
   AttackWorld b;
-  b.Put(4, 2, 0.0L);
-  b.Put(8, 2, 0.1L);
-  b.Put(12, 1, 0.2L);
-  b.Put(24, 1, -0.2L);
+  b.Put(4, 2, 0.0_r);
+  b.Put(8, 2, 0.1_r);
+  b.Put(12, 1, 0.2_r);
+  b.Put(24, 1, -0.2_r);
   b.clock.Tick = 12;  // 0 mod 3 and 0 mod 4
   MonsterAttacks(*b.w, b.clock);
   EXPECT_EQ(b.w->Health, 100 - 10 - 10 - 2 - 2);
@@ -352,7 +352,7 @@ TEST(MonsterAttacks, DamageAddsUpAndStopsAtZero) {
 
 TEST(MonsterAttacks, FlashOnlyOnCallsThatLeaveThePhaseAtZero) {
   AttackWorld a;
-  a.Put(3, 2, 0.0L);
+  a.Put(3, 2, 0.0_r);
   a.clock.Tick = 3;
   for (int call = 1; call <= 6; ++call) {
     a.w->BackBuffer.fill(7);

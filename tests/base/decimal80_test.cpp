@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/real_type.h"
+#include "base/real.h"
 #include "base/real_samples.h"
 
 namespace dk {
@@ -84,7 +84,7 @@ TEST(RealLiteral, ConstantsAreTheNearestReals) {
   static_assert(decimal::ParseDecimal("1.8").value == Binary80{0xE666666666666666ULL, 0x3FFF});
   static_assert(decimal::ParseDecimal("1e-4").value == Binary80{0xD1B71758E219652CULL, 0x3FF1});
   // ...and the literal carries its bits into either Real.
-  constexpr SelectedReal kOnePointEight = 1.8_r;
+  constexpr Real kOnePointEight = 1.8_r;
   EXPECT_EQ(Hex(kOnePointEight.ToBinary80()), Hex({0xE666666666666666ULL, 0x3FFF}));
   EXPECT_EQ(Hex((0.2_r).ToBinary80()), Hex({0xCCCCCCCCCCCCCCCDULL, 0x3FFC}));
   EXPECT_EQ(Hex((160_r).ToBinary80()), Hex({0xA000000000000000ULL, 0x4006}));
@@ -239,8 +239,8 @@ TEST(FormatDecimal, FixedAnswers) {
   EXPECT_EQ(ToDecimal(1e21_r), "1e+21");
   EXPECT_EQ(ToDecimal(32_r), "32");
   EXPECT_EQ(ToDecimal(-0.0_r), "-0");
-  EXPECT_EQ(ToDecimal(SelectedReal::FromBinary80(soft::kIndefinite)), "-nan");
-  EXPECT_EQ(ToDecimal(SelectedReal::FromBinary80(soft::Infinity(false))), "inf");
+  EXPECT_EQ(ToDecimal(Real::FromBinary80(soft::kIndefinite)), "-nan");
+  EXPECT_EQ(ToDecimal(Real::FromBinary80(soft::Infinity(false))), "inf");
 }
 
 }  // namespace

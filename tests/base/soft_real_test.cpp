@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "base/real_samples.h"
-#include "base/real_type.h"
+#include "base/real.h"
 #include "base/wide.h"
 
 namespace dk {
@@ -156,7 +156,7 @@ TEST(SoftRealConvert, IntegersExactly) {
 }
 
 TEST(RealBytes, TheLayoutTheWorldChecksumHashes) {
-  const auto bytes = ToBytes(SelectedReal::FromBinary80({0x0123456789ABCDEFULL | 0x8000000000000000ULL, 0xC002}));
+  const auto bytes = ToBytes(Real::FromBinary80({0x0123456789ABCDEFULL | 0x8000000000000000ULL, 0xC002}));
   const std::array<std::uint8_t, 10> expected = {0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x81, 0x02, 0xC0};
   EXPECT_EQ(bytes, expected);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/real_type.h"
+#include "base/real.h"
 #include "base/real_samples.h"
 
 #if defined(DROSKELM_HAVE_X87_REAL)

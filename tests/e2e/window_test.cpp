@@ -411,17 +411,17 @@ TEST_F(WindowTest, KeysAndMouseDriveTheGameToTheCreditsAndAnExit) {
   EXPECT_EQ(outside_figure, 0) << differ << " pixels differ in all";
 
   // Horizontal motion turns the player by 2 pi / 2500 a unit.
-  const Real before = std::strtold(Field(Trace().back(), "PlayerAngle").c_str(), nullptr);
+  const Real before = ParseReal(Field(Trace().back(), "PlayerAngle")).value_or(Real{});
   Xdotool({"mousemove_relative", "--", "125", "0"});
-  const Real want = before + 125.0L / 2500.0L * kTwoPi;
+  const Real want = before + 125.0_r / 2500.0_r * kTwoPi;
   EXPECT_TRUE(WaitFor(
       [&] {
-        const Real now = std::strtold(Field(Trace().back(), "PlayerAngle").c_str(), nullptr);
-        return std::fabs(static_cast<double>(now - want)) < 1e-9;
+        const Real now = ParseReal(Field(Trace().back(), "PlayerAngle")).value_or(Real{});
+        return Abs(now - want) < 1e-9_r;
       },
       kLong))
-      << "the angle went from " << static_cast<double>(before) << " to " << Field(Trace().back(), "PlayerAngle")
-      << ", not to " << static_cast<double>(want);
+      << "the angle went from " << before << " to " << Field(Trace().back(), "PlayerAngle")
+      << ", not to " << want;
 
   // Tab shows the overhead map; W walks (five frames a step) and Tab hides
   // the map again.

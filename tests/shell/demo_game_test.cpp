@@ -165,16 +165,16 @@ TEST(WorldChecksum, SeesEveryKindOfState) {
     void (*apply)(World&);
   };
   const Change changes[] = {
-      {"PlayerX", [](World& w) { w.PlayerX = 1e-18L; }},
-      {"PlayerAngle", [](World& w) { w.PlayerAngle = -0.0L; }},
+      {"PlayerX", [](World& w) { w.PlayerX = 1e-18_r; }},
+      {"PlayerAngle", [](World& w) { w.PlayerAngle = -0.0_r; }},
       {"Health", [](World& w) { w.Health = 1; }},
       {"GameOver", [](World& w) { w.GameOver = true; }},
-      {"MoveHeading", [](World& w) { w.MoveHeading = 1; }},
-      {"last monster's goal", [](World& w) { w.Monsters[kMonsterCount].GoalY = 2; }},
+      {"MoveHeading", [](World& w) { w.MoveHeading = 1_r; }},
+      {"last monster's goal", [](World& w) { w.Monsters[kMonsterCount].GoalY = 2_r; }},
       {"item kind", [](World& w) { w.Items[3].Kind = 2; }},
       {"bottle", [](World& w) { w.Bottles[kBottleCount].Active = true; }},
-      {"fireball", [](World& w) { w.Fireballs[128].DY = 0.2L; }},
-      {"sprite", [](World& w) { w.Sprites[kSpriteCapacity].DistSq = 3; }},
+      {"fireball", [](World& w) { w.Fireballs[128].DY = 0.2_r; }},
+      {"sprite", [](World& w) { w.Sprites[kSpriteCapacity].DistSq = 3_r; }},
       {"back buffer", [](World& w) { w.BackBuffer[kScreenBytes - 1] = 1; }},
       {"map", [](World& w) { w.MapGrid[7] = 1; }},
       {"texture", [](World& w) { w.Textures[17] = std::make_unique<TextureBlock>(); }},
@@ -183,7 +183,7 @@ TEST(WorldChecksum, SeesEveryKindOfState) {
          (*w.Textures[17])[4095] = 9;
        }},
       {"texture size", [](World& w) { w.TextureSize[1] = 64; }},
-      {"depth", [](World& w) { w.ZBuffer[319] = 5; }},
+      {"depth", [](World& w) { w.ZBuffer[319] = 5_r; }},
       {"flow field", [](World& w) { w.PathFrom[4095].Y = -1; }},
       {"path cost", [](World& w) { w.PathCost[100] = 1; }},
       {"path queue", [](World& w) { w.PathQueues[3] = std::make_unique<PathQueue>(); }},
@@ -200,11 +200,11 @@ TEST(WorldChecksum, SeesEveryKindOfState) {
 }
 
 TEST(WorldChecksum, ReadsOnlyTheValueOfAReal) {
-  // The padding bytes of a long double hold whatever was there before.
+  // The padding bytes of a Real hold whatever was there before.
   auto a = std::make_unique<World>();
   auto b = std::make_unique<World>();
   std::memset(static_cast<void*>(&b->PlayerX), 0xAB, sizeof(Real));
-  b->PlayerX = 0;
+  b->PlayerX = 0_r;
   EXPECT_EQ(WorldChecksum(*a), WorldChecksum(*b));
 }
 

@@ -10,23 +10,23 @@ namespace dk {
 namespace {
 
 TEST(Trace, RealsReadBackExactly) {
-  const Real values[] = {0.1L, kPi, -0.5L, 1e-30L, 63.999999999999999L, 0.0L};
+  const Real values[] = {0.1_r, kPi, -0.5_r, 1e-30_r, 63.999999999999999_r, 0.0_r};
   for (Real v : values) {
     std::string s = FormatReal(v);
     ASSERT_EQ(s.front(), '"');
     ASSERT_EQ(s.back(), '"');
     s = s.substr(1, s.size() - 2);
-    EXPECT_EQ(std::strtold(s.c_str(), nullptr), v) << s;
+    EXPECT_EQ(ParseReal(s).value_or(Real{}), v) << s;
   }
 }
 
 TEST(Trace, LineHoldsEveryTableInOrder) {
   auto w = std::make_unique<World>();
-  w->PlayerX = 4.5L;
+  w->PlayerX = 4.5_r;
   w->Health = 100;
   w->Monsters[60].Kind = 2;
   w->Fireballs[7].Active = true;
-  w->Fireballs[7].DX = 0.2L;
+  w->Fireballs[7].DX = 0.2_r;
   w->SpriteCount = 1;
   w->Sprites[1].TextureId = 13;
   w->FlashShown = true;

@@ -12,13 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "base/real.h"
+#include "support/real_approx.h"
+
 namespace {
+
+using dk::operator""_r;
+using dk::Real;
+
+Real Distance(Real dx, Real dy) { return Sqrt(dx * dx + dy * dy); }
 
 namespace fs = std::filesystem;
 
 struct TraceFacts {
   std::string Screen;
-  long double PlayerX = 0, PlayerY = 0, PlayerAngle = 0;
+  Real PlayerX, PlayerY, PlayerAngle;
   bool MapVisible = false;
 };
 
@@ -44,9 +52,9 @@ std::vector<TraceFacts> ReadTrace(const fs::path& path) {
   while (std::getline(in, line)) {
     TraceFacts f;
     f.Screen = Field(line, "Screen").value_or("?");
-    f.PlayerX = std::strtold(Field(line, "PlayerX").value_or("nan").c_str(), nullptr);
-    f.PlayerY = std::strtold(Field(line, "PlayerY").value_or("nan").c_str(), nullptr);
-    f.PlayerAngle = std::strtold(Field(line, "PlayerAngle").value_or("nan").c_str(), nullptr);
+    f.PlayerX = dk::ParseReal(Field(line, "PlayerX").value_or("")).value_or(Real{});
+    f.PlayerY = dk::ParseReal(Field(line, "PlayerY").value_or("")).value_or(Real{});
+    f.PlayerAngle = dk::ParseReal(Field(line, "PlayerAngle").value_or("")).value_or(Real{});
     f.MapVisible = Field(line, "MapVisible").value_or("") == "true";
     facts.push_back(f);
   }
@@ -89,18 +97,18 @@ TEST_F(PlayThrough, FromTitleToCredits) {
   // The view turned, the map went on and off, and the player walked.
   const TraceFacts& first_play = facts[1];
   std::vector<bool> map_states;
-  long double farthest = 0;
+  Real farthest;
   bool turned = false;
   for (const auto& f : facts) {
     if (f.Screen != "play") continue;
     if (map_states.empty() || map_states.back() != f.MapVisible) map_states.push_back(f.MapVisible);
     turned = turned || f.PlayerAngle != first_play.PlayerAngle;
-    farthest = std::max(farthest, std::hypot(f.PlayerX - first_play.PlayerX, f.PlayerY - first_play.PlayerY));
+    farthest = std::max(farthest, Distance(f.PlayerX - first_play.PlayerX, f.PlayerY - first_play.PlayerY));
   }
   EXPECT_EQ(map_states, (std::vector<bool>{false, true, false}));
   EXPECT_TRUE(turned);
-  EXPECT_GT(farthest, 1.0L);
-  EXPECT_NEAR(static_cast<double>(first_play.PlayerAngle), 3.14159265358979, 1e-12);
+  EXPECT_GT(farthest, 1.0_r);
+  EXPECT_NEAR(dk::AsDouble(first_play.PlayerAngle), 3.14159265358979, 1e-12);
   // The last picture of play and the credits show the same player.
   EXPECT_EQ(facts.back().PlayerX, facts[facts.size() - 2].PlayerX);
 }

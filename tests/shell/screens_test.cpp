@@ -13,6 +13,7 @@
 #include "support/golden.h"
 #include "world/map.h"
 #include "world/textures.h"
+#include "support/real_approx.h"
 
 namespace dk {
 namespace {
@@ -168,8 +169,8 @@ TEST_F(EndingTest, PlayerStillTurnsAndWalksUntilEsc) {
   EXPECT_EQ(platform.ElapsedMs(), 15);  // 5 ms after every picture
   EXPECT_EQ(w->MoveFrames, 2);          // three steps taken
   EXPECT_TRUE(w->MapVisible);
-  EXPECT_EQ(w->PlayerAngle, kPi + static_cast<Real>(100) / 2500 * kTwoPi);
-  EXPECT_GT(std::hypot(static_cast<double>(w->PlayerX - x0), static_cast<double>(w->PlayerY - y0)), 0.1);
+  EXPECT_EQ(w->PlayerAngle, kPi + static_cast<Real>(100) / 2500_r * kTwoPi);
+  EXPECT_GT(std::hypot(AsDouble(w->PlayerX - x0), AsDouble(w->PlayerY - y0)), 0.1);
   EXPECT_FALSE(platform.Keys().Available());
   for (const Fireball& f : w->Fireballs) EXPECT_FALSE(f.Active);
   // The overhead map is never drawn here: no marker at its centre.

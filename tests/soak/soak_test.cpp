@@ -28,6 +28,8 @@
 
 namespace {
 
+using dk::operator""_r;
+
 std::int64_t EnvNumber(const char* name, std::int64_t fallback) {
   const char* text = std::getenv(name);
   if (!text || !*text) return fallback;
@@ -58,7 +60,7 @@ bool SanitizerBuild() {
 #endif
 }
 
-constexpr dk::Real kPlacementDistance = 10.0L;
+constexpr dk::Real kPlacementDistance = 10.0_r;
 
 // Watches one game. Every check that fails is written to `Problem`, with
 // where it happened; the first one stops the soak.
@@ -107,7 +109,7 @@ class Watch {
     Number("PlayerX", w.PlayerX, at);
     Number("PlayerY", w.PlayerY, at);
     Number("MoveHeading", w.MoveHeading, at);
-    if (!(w.PlayerAngle >= 0.0L && w.PlayerAngle <= dk::kTwoPi)) {
+    if (!(w.PlayerAngle >= 0.0_r && w.PlayerAngle <= dk::kTwoPi)) {
       Fail(at, "PlayerAngle " + Show(w.PlayerAngle) + " outside 0..2 pi");
     }
     for (std::int32_t i = 1; i <= dk::kMonsterCount; ++i) {
@@ -155,7 +157,7 @@ class Watch {
       Number(name + " DistSq", s.DistSq, at);
     }
     for (std::size_t c = 0; c < w.ZBuffer.size(); ++c) {
-      if (std::isnan(w.ZBuffer[c])) Fail(at, "ZBuffer column " + std::to_string(c) + " is NaN");
+      if (IsNaN(w.ZBuffer[c])) Fail(at, "ZBuffer column " + std::to_string(c) + " is NaN");
     }
   }
 
@@ -163,7 +165,7 @@ class Watch {
 
  private:
   static dk::Real Distance(dk::Real ax, dk::Real ay, dk::Real bx, dk::Real by) {
-    return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
+    return Sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
   }
   static std::string Show(dk::Real v) {
     std::ostringstream out;
@@ -206,7 +208,7 @@ class Watch {
     }
   }
   void Number(const std::string& name, dk::Real value, const std::string& at) {
-    if (std::isnan(value)) Fail(at, name + " is NaN");
+    if (IsNaN(value)) Fail(at, name + " is NaN");
   }
   void Fail(const std::string& at, const std::string& what) {
     if (!Problem.empty()) return;
@@ -218,7 +220,7 @@ class Watch {
   std::int64_t frame_ = 0;
   bool started_ = false;
   std::string last_phase_;
-  dk::Real last_player_x_ = 0, last_player_y_ = 0;
+  dk::Real last_player_x_, last_player_y_;
   std::int32_t last_health_[dk::kMonsterCount] = {};
 };
 

@@ -126,8 +126,8 @@ TEST(MapFileText, IsReadByTheGameAsGenerated) {
             (std::to_string(m.StartRow + 1) + " " + std::to_string(m.StartCol + 1) + "\r\n").size() + 64u * 66u);
   auto world = std::make_unique<World>();
   LoadMapFromText(*world, text, "Map.Txt");
-  EXPECT_EQ(world->PlayerX, m.StartRow + 0.5L);
-  EXPECT_EQ(world->PlayerY, m.StartCol + 0.5L);
+  EXPECT_EQ(world->PlayerX, Real(m.StartRow) + 0.5_r);
+  EXPECT_EQ(world->PlayerY, Real(m.StartCol) + 0.5_r);
   for (int i = 0; i < kMapCells; ++i) {
     ASSERT_EQ(world->MapGrid[static_cast<std::size_t>(i)], m.Cells[static_cast<std::size_t>(i)]) << i;
   }

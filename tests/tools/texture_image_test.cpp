@@ -56,19 +56,19 @@ TEST(ShadeTexel, ScalesTheLevelAndClampsWithinTheRamp) {
     std::uint8_t Expected;
   };
   const Case cases[] = {
-      {230, 2.5L, 255},  // grey level 38 -> 95, clamped to 63: white (not transparent)
-      {31, 2.5L, 31},    // red 31 -> 78, clamped to 31
-      {40, 0.5L, 36},    // green level 8 -> 4
-      {224, 1.0L, 224},  // grey level 32 stays in the grey ramp
-      {146, 0.5L, 137},  // orange level 18 -> 9
-      {15, 0.5L, 8},     // red level 15 -> Round(7.5) = 8, halves to even
-      {13, 0.5L, 6},     // red level 13 -> Round(6.5) = 6
-      {79, 0.5L, 72},    // blue level 15 -> 8
-      {192, 2.5L, 192},  // black stays black
-      {255, 2.5L, 255},  // transparent stays transparent
+      {230, 2.5_r, 255},  // grey level 38 -> 95, clamped to 63: white (not transparent)
+      {31, 2.5_r, 31},    // red 31 -> 78, clamped to 31
+      {40, 0.5_r, 36},    // green level 8 -> 4
+      {224, 1.0_r, 224},  // grey level 32 stays in the grey ramp
+      {146, 0.5_r, 137},  // orange level 18 -> 9
+      {15, 0.5_r, 8},     // red level 15 -> Round(7.5) = 8, halves to even
+      {13, 0.5_r, 6},     // red level 13 -> Round(6.5) = 6
+      {79, 0.5_r, 72},    // blue level 15 -> 8
+      {192, 2.5_r, 192},  // black stays black
+      {255, 2.5_r, 255},  // transparent stays transparent
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ShadeTexel(c.Texel, c.Shade), c.Expected) << int{c.Texel} << " x " << static_cast<double>(c.Shade);
+    EXPECT_EQ(ShadeTexel(c.Texel, c.Shade), c.Expected) << int{c.Texel} << " x " << c.Shade;
   }
 }
 

@@ -27,8 +27,8 @@ ColumnState FreshColumn(std::int32_t column) {
   ColumnState s;
   s.Column = column;
   s.ClipRow = 200;
-  s.FloorEdge = 200.0L;
-  s.Shade = 1.0L;
+  s.FloorEdge = 200.0_r;
+  s.Shade = 1.0_r;
   return s;
 }
 
@@ -86,11 +86,11 @@ TEST(DrawColumn, RunTallerThanTheScreenStartsAtTheTextureRowOfRowZero) {
   auto w = MarkedWorld();
   test::RowCodedTexture(*w, 3);
   ColumnState s = FreshColumn(10);
-  const Real top_exact = -20.5L;
-  const Real bottom_exact = 220.5L;
+  const Real top_exact = -20.5_r;
+  const Real bottom_exact = 220.5_r;
   DrawColumn(*w, s, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, 5, 3);
-  const Real v_step = 64.0L / 241.0L;
-  Real v = 20.5L * v_step;
+  const Real v_step = 64.0_r / 241.0_r;
+  Real v = 20.5_r * v_step;
   for (std::int32_t row = 0; row < kScreenHeight; ++row) {
     ASSERT_EQ(Pixel(*w, 10, row), 192 + (Round(v) & 63)) << "row " << row;
     v = v + v_step;
@@ -106,8 +106,8 @@ TEST(DrawColumn, NegativeTextureRowWrapsToTheEndOfTheColumn) {
   auto w = MarkedWorld();
   test::RowCodedTexture(*w, 1);
   ColumnState s = FreshColumn(0);
-  const Real top_exact = 50.7L;
-  const Real bottom_exact = 70.7L;
+  const Real top_exact = 50.7_r;
+  const Real bottom_exact = 70.7_r;
   DrawColumn(*w, s, 50, 70, top_exact, bottom_exact, 0, 1);
   EXPECT_EQ(Pixel(*w, 0, 50), 192 + 62);
   EXPECT_EQ(Pixel(*w, 0, 51), 192 + 1);  // V = 0.96
@@ -122,7 +122,7 @@ TEST(DrawColumn, TransparentTexelKeepsThePixelAndTheTextureRowMovesOn) {
     return v == 1 ? 255 : static_cast<std::uint8_t>(200 + v);
   });
   ColumnState s = FreshColumn(7);
-  DrawColumn(*w, s, 10, 13, 10.0L, 14.0L, 0, 2);  // one screen row per texture row
+  DrawColumn(*w, s, 10, 13, 10.0_r, 14.0_r, 0, 2);  // one screen row per texture row
   EXPECT_EQ(Pixel(*w, 7, 10), 200);
   EXPECT_EQ(Pixel(*w, 7, 11), kMarker);
   EXPECT_EQ(Pixel(*w, 7, 12), 202);
@@ -136,7 +136,7 @@ std::uint8_t Shaded(std::uint8_t texel, Real shade) {
   test::SetTexture(*w, 5, 1, [texel](std::int32_t, std::int32_t) { return texel; });
   ColumnState s = FreshColumn(0);
   s.Shade = shade;
-  DrawColumn(*w, s, 100, 100, 100.0L, 101.0L, 0, 5);
+  DrawColumn(*w, s, 100, 100, 100.0_r, 101.0_r, 0, 5);
   return Pixel(*w, 0, 100);
 }
 
@@ -147,26 +147,26 @@ TEST(DrawColumn, ShadeScalesTheLevelWithinTheRamp) {
     std::uint8_t colour;
   };
   const Case cases[] = {
-      {230, 2.5L, 255},  // grey level 38 -> 95, lowered to 63
-      {31, 2.5L, 31},    // red level 31 -> Round(77.5) = 78, lowered to 31
-      {40, 0.5L, 36},    // green level 8 -> 4
-      {224, 1.0L, 224},  // grey level 32, not a ramp of its own at 224
-      {254, 1.0L, 254},
-      {33, 0.5L, 32},    // Round(0.5) = 0: halves go to even
-      {35, 0.5L, 34},    // Round(1.5) = 2
-      {127, -1.0L, 96},  // a negative level is raised to 0
-      {0, 3.0L, 0},
+      {230, 2.5_r, 255},  // grey level 38 -> 95, lowered to 63
+      {31, 2.5_r, 31},    // red level 31 -> Round(77.5) = 78, lowered to 31
+      {40, 0.5_r, 36},    // green level 8 -> 4
+      {224, 1.0_r, 224},  // grey level 32, not a ramp of its own at 224
+      {254, 1.0_r, 254},
+      {33, 0.5_r, 32},    // Round(0.5) = 0: halves go to even
+      {35, 0.5_r, 34},    // Round(1.5) = 2
+      {127, -1.0_r, 96},  // a negative level is raised to 0
+      {0, 3.0_r, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Shaded(c.texel, c.shade), c.colour) << int{c.texel} << " at " << static_cast<double>(c.shade);
+    EXPECT_EQ(Shaded(c.texel, c.shade), c.colour) << int{c.texel} << " at " << c.shade;
   }
 }
 
 TEST(DrawColumn, ShadeOneKeepsEveryOpaqueTexel) {
   for (std::int32_t t = 0; t < 255; ++t) {
-    ASSERT_EQ(Shaded(static_cast<std::uint8_t>(t), 1.0L), t);
+    ASSERT_EQ(Shaded(static_cast<std::uint8_t>(t), 1.0_r), t);
   }
-  EXPECT_EQ(Shaded(255, 1.0L), kMarker);
+  EXPECT_EQ(Shaded(255, 1.0_r), kMarker);
 }
 
 TEST(DrawColumn, PaintsSolidGreyWithoutAUsableTexture) {
@@ -176,11 +176,11 @@ TEST(DrawColumn, PaintsSolidGreyWithoutAUsableTexture) {
     bool load_slot;
   };
   const Case cases[] = {
-      {0, 20.5L, 60.5L, true},      // below the slots
-      {18, 20.5L, 60.5L, true},     // above the slots
-      {-3, 20.5L, 60.5L, true},     //
-      {4, 20.5L, 60.5L, false},     // a slot with no picture
-      {4, 20.5L, 20.5005L, true},   // a run of almost no height
+      {0, 20.5_r, 60.5_r, true},      // below the slots
+      {18, 20.5_r, 60.5_r, true},     // above the slots
+      {-3, 20.5_r, 60.5_r, true},     //
+      {4, 20.5_r, 60.5_r, false},     // a slot with no picture
+      {4, 20.5_r, 20.5005_r, true},   // a run of almost no height
   };
   for (const Case& c : cases) {
     auto w = MarkedWorld();
@@ -202,7 +202,7 @@ TEST(DrawColumn, StaysInsideTheTextureBlockWhateverTheColumn) {
   test::RowCodedTexture(*w, 6);
   for (std::int32_t tex_column : {-1, 64, 4095, -100000}) {
     ColumnState s = FreshColumn(1);
-    DrawColumn(*w, s, 0, 199, 0.0L, 200.0L, tex_column, 6);
+    DrawColumn(*w, s, 0, 199, 0.0_r, 200.0_r, tex_column, 6);
     EXPECT_GE(Pixel(*w, 1, 0), 192);
   }
 }
@@ -211,13 +211,13 @@ TEST(ShadeFloorSpan, DarkensInnerRowsAndBlendsTheEnds) {
   auto w = test::NewWorld();
   DrawBackdrop(*w);
   ColumnState s = FreshColumn(60);
-  ShadeFloorSpan(*w, s, 200.0L, 150.25L);
+  ShadeFloorSpan(*w, s, 200.0_r, 150.25_r);
   EXPECT_EQ(Pixel(*w, 60, 149), FloorColour(149));
   EXPECT_EQ(FloorColour(150), 214);
   EXPECT_EQ(Pixel(*w, 60, 150), 198);  // Round(22 x 0.25 + 192) = Round(197.5)
   for (std::int32_t row = 151; row <= 198; ++row) EXPECT_EQ(Pixel(*w, 60, row), 192) << row;
   EXPECT_EQ(Pixel(*w, 60, 199), FloorColour(199));  // the whole near edge 200 lies in no row
-  EXPECT_EQ(s.FloorEdge, 150.25L);
+  EXPECT_EQ(s.FloorEdge, 150.25_r);
   for (std::int32_t row = 0; row < kScreenHeight; ++row) {
     EXPECT_EQ(Pixel(*w, 59, row), row < 100 ? SkyColour(row) : FloorColour(row));
   }
@@ -227,16 +227,16 @@ TEST(ShadeFloorSpan, BothEdgesInOneRowKeepTheUncoveredShare) {
   auto w = test::NewWorld();
   DrawBackdrop(*w);
   ColumnState s = FreshColumn(5);
-  ShadeFloorSpan(*w, s, 120.7L, 120.2L);
+  ShadeFloorSpan(*w, s, 120.7_r, 120.2_r);
   const std::int32_t above_black = FloorColour(120) - 192;
-  EXPECT_EQ(Pixel(*w, 5, 120), Round(static_cast<Real>(above_black) * (1.0L - std::fabs(120.7L - 120.2L)) + 192.0L));
+  EXPECT_EQ(Pixel(*w, 5, 120), Round(static_cast<Real>(above_black) * (1.0_r - Abs(120.7_r - 120.2_r)) + 192.0_r));
   EXPECT_EQ(Pixel(*w, 5, 120), 200);  // 16 x 0.5 + 192
   for (std::int32_t row = 100; row < kScreenHeight; ++row) {
     if (row != 120) {
       EXPECT_EQ(Pixel(*w, 5, row), FloorColour(row)) << row;
     }
   }
-  EXPECT_EQ(s.FloorEdge, 120.2L);
+  EXPECT_EQ(s.FloorEdge, 120.2_r);
 }
 
 TEST(ShadeFloorSpan, OnlyTheNearEdgeInsideARow) {
@@ -244,8 +244,8 @@ TEST(ShadeFloorSpan, OnlyTheNearEdgeInsideARow) {
   auto w = test::NewWorld();
   DrawBackdrop(*w);
   ColumnState s = FreshColumn(9);
-  ShadeFloorSpan(*w, s, 180.25L, 170.0L);
-  EXPECT_EQ(Pixel(*w, 9, 180), Round(static_cast<Real>(FloorColour(180) - 192) * 0.75L + 192.0L));
+  ShadeFloorSpan(*w, s, 180.25_r, 170.0_r);
+  EXPECT_EQ(Pixel(*w, 9, 180), Round(static_cast<Real>(FloorColour(180) - 192) * 0.75_r + 192.0_r));
   EXPECT_EQ(Pixel(*w, 9, 181), FloorColour(181));
   for (std::int32_t row = 171; row <= 179; ++row) EXPECT_EQ(Pixel(*w, 9, row), 192) << row;
   EXPECT_EQ(Pixel(*w, 9, 170), FloorColour(170));  // far edge 170 lies in no row strictly
@@ -257,10 +257,10 @@ TEST(ShadeFloorSpan, StretchBelowTheScreenChangesNoPixel) {
   DrawBackdrop(*w);
   const auto before = w->BackBuffer;
   ColumnState s = FreshColumn(100);
-  ShadeFloorSpan(*w, s, 200.0L, 230.0L);
+  ShadeFloorSpan(*w, s, 200.0_r, 230.0_r);
   EXPECT_EQ(w->BackBuffer, before);
-  EXPECT_EQ(s.FloorEdge, 230.0L);
-  ShadeFloorSpan(*w, s, 309.3L, 250.0L);
+  EXPECT_EQ(s.FloorEdge, 230.0_r);
+  ShadeFloorSpan(*w, s, 309.3_r, 250.0_r);
   EXPECT_EQ(w->BackBuffer, before);
 }
 
@@ -275,7 +275,7 @@ TEST(ShadeFloorSpan, EndRowIsKeptInsideTheGreyRamp) {
     auto w = MarkedWorld();
     w->BackBuffer[static_cast<std::size_t>(150 * kScreenWidth + 3)] = c.before;
     ColumnState s = FreshColumn(3);
-    ShadeFloorSpan(*w, s, 151.0L, 149.0L);  // row 150: an end row with Keep 1
+    ShadeFloorSpan(*w, s, 151.0_r, 149.0_r);  // row 150: an end row with Keep 1
     EXPECT_EQ(Pixel(*w, 3, 150), c.after) << int{c.before};
   }
 }

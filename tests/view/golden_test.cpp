@@ -15,7 +15,7 @@
 namespace dk {
 namespace {
 
-constexpr Real kThreeHalfPi = 3.0L * kPi / 2.0L;
+constexpr Real kThreeHalfPi = 3.0_r * kPi / 2.0_r;
 
 // A closed room with four pillars around (14, 14), a wall along X = 24 and
 // one along Y = 24, and two solid walls (values above the texture slots).
@@ -43,7 +43,7 @@ void Pose(World& w, Real x, Real y, Real angle) {
 void Open(World& w) {
   test::BoxMap(w);
   test::GalleryTextures(w);
-  Pose(w, 30.5L, 30.5L, 0.0L);
+  Pose(w, 30.5_r, 30.5_r, 0.0_r);
   w.SpriteCount = 0;
 }
 
@@ -60,13 +60,13 @@ void OpenEdge(World& w, std::int32_t pillar_x, Real x, Real angle) {
   test::SetCell(w, pillar_x, 28, 7);
   test::SetCell(w, pillar_x, 31, 18);
   test::SetCell(w, pillar_x, 35, 9);
-  Pose(w, x, 31.5L, angle);
+  Pose(w, x, 31.5_r, angle);
 }
 
 // Lists a sprite at a bearing (degrees, right positive) and distance from the player.
 void Near(World& w, Real degrees, Real distance, std::int32_t id, Real size, Real lift) {
-  const Real a = w.PlayerAngle + degrees * kPi / 180.0L;
-  AddSprite(w, id, w.PlayerX + distance * std::cos(a), w.PlayerY + distance * std::sin(a), size, lift);
+  const Real a = w.PlayerAngle + degrees * kPi / 180.0_r;
+  AddSprite(w, id, w.PlayerX + distance * Cos(a), w.PlayerY + distance * Sin(a), size, lift);
 }
 
 struct Scene {
@@ -75,43 +75,43 @@ struct Scene {
 };
 
 const Scene kScenes[] = {
-    {"cell_corner", [](World& w) { Gallery(w); Pose(w, 8.0L, 8.0L, 0.7L); }},
-    {"lattice_line", [](World& w) { Gallery(w); Pose(w, 8.5L, 10.25L, kPi / 3.0L); }},
-    {"axis_0", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, 0.0L); }},
-    {"axis_half_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kHalfPi); }},
-    {"axis_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kPi); }},
-    {"axis_three_half_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kThreeHalfPi); }},
-    {"near_two_pi", [](World& w) { Gallery(w); Pose(w, 14.25L, 14.75L, kTwoPi - 0.00005L); }},
-    {"solid_walls", [](World& w) { Gallery(w); Pose(w, 15.5L, 17.5L, 2.6L); }},
+    {"cell_corner", [](World& w) { Gallery(w); Pose(w, 8.0_r, 8.0_r, 0.7_r); }},
+    {"lattice_line", [](World& w) { Gallery(w); Pose(w, 8.5_r, 10.25_r, kPi / 3.0_r); }},
+    {"axis_0", [](World& w) { Gallery(w); Pose(w, 14.25_r, 14.75_r, 0.0_r); }},
+    {"axis_half_pi", [](World& w) { Gallery(w); Pose(w, 14.25_r, 14.75_r, kHalfPi); }},
+    {"axis_pi", [](World& w) { Gallery(w); Pose(w, 14.25_r, 14.75_r, kPi); }},
+    {"axis_three_half_pi", [](World& w) { Gallery(w); Pose(w, 14.25_r, 14.75_r, kThreeHalfPi); }},
+    {"near_two_pi", [](World& w) { Gallery(w); Pose(w, 14.25_r, 14.75_r, kTwoPi - 0.00005_r); }},
+    {"solid_walls", [](World& w) { Gallery(w); Pose(w, 15.5_r, 17.5_r, 2.6_r); }},
     // Looking -X the rays leave the grid and come back in from the far side
     // to the pillars at X = 56.
-    {"open_edge", [](World& w) { OpenEdge(w, 56, 3.5L, kPi + 0.05L); }},
+    {"open_edge", [](World& w) { OpenEdge(w, 56, 3.5_r, kPi + 0.05_r); }},
     // Looking +X the rays cross X = 64 and meet the pillars at X = 6 as if
     // the grid went on.
-    {"open_edge_high", [](World& w) { OpenEdge(w, 6, 60.5L, 0.05L); }},
+    {"open_edge_high", [](World& w) { OpenEdge(w, 6, 60.5_r, 0.05_r); }},
     {"sprites_and_walls",
      [](World& w) {
        Gallery(w);
-       Pose(w, 5.5L, 14.0L, 0.0L);
+       Pose(w, 5.5_r, 14.0_r, 0.0_r);
        for (std::int32_t i = 1; i <= kItemCount; ++i) w.Items[i].Kind = 2;
-       w.Monsters[1] = Monster{1, 9.0L, 14.3L, 0, 0, 0, 20};   // in front of everything
-       w.Monsters[2] = Monster{2, 13.0L, 12.9L, 0, 0, 0, 20};  // half behind pillar (12, 12)
-       w.Monsters[3] = Monster{2, 20.0L, 13.3L, 0, 0, 7, 20};  // burning, far between pillars
-       w.Items[1] = Item{0, 7.5L, 13.2L};                      // aid, near
-       w.Items[2] = Item{1, 8.5L, 13.4L};                      // charge, behind the aid
-       w.Bottles[1] = Bottle{14.0L, 16.5L, true};              // hidden by pillar (12, 16)
-       w.Bottles[2] = Bottle{11.0L, 15.2L, true};
-       w.Fireballs[1] = Fireball{7.0L, 14.6L, 0.2L, 0.0L, true};
+       w.Monsters[1] = Monster{1, 9.0_r, 14.3_r, {}, {}, 0, 20};   // in front of everything
+       w.Monsters[2] = Monster{2, 13.0_r, 12.9_r, {}, {}, 0, 20};  // half behind pillar (12, 12)
+       w.Monsters[3] = Monster{2, 20.0_r, 13.3_r, {}, {}, 7, 20};  // burning, far between pillars
+       w.Items[1] = Item{0, 7.5_r, 13.2_r};                      // aid, near
+       w.Items[2] = Item{1, 8.5_r, 13.4_r};                      // charge, behind the aid
+       w.Bottles[1] = Bottle{14.0_r, 16.5_r, true};              // hidden by pillar (12, 16)
+       w.Bottles[2] = Bottle{11.0_r, 15.2_r, true};
+       w.Fireballs[1] = Fireball{7.0_r, 14.6_r, 0.2_r, 0.0_r, true};
        BuildSpriteList(w);
      }},
     {"sprites_at_the_sides",
      [](World& w) {
        Open(w);
-       Near(w, -44.0L, 3.0L, 12, 96.0L, -30.0L);  // cut by the left edge
-       Near(w, 44.0L, 3.0L, 14, 96.0L, -30.0L);   // cut by the right edge
-       Near(w, 49.0L, 2.0L, 10, 96.0L, -30.0L);   // centre beyond the right edge
-       Near(w, 0.0L, 6.0L, 0, 48.0L, -50.0L);     // no such texture: solid grey
-       Near(w, -20.0L, 0.15L, 13, 48.0L, -30.0L);  // close: runs off the bottom
+       Near(w, -44.0_r, 3.0_r, 12, 96.0_r, -30.0_r);  // cut by the left edge
+       Near(w, 44.0_r, 3.0_r, 14, 96.0_r, -30.0_r);   // cut by the right edge
+       Near(w, 49.0_r, 2.0_r, 10, 96.0_r, -30.0_r);   // centre beyond the right edge
+       Near(w, 0.0_r, 6.0_r, 0, 48.0_r, -50.0_r);     // no such texture: solid grey
+       Near(w, -20.0_r, 0.15_r, 13, 48.0_r, -30.0_r);  // close: runs off the bottom
      }},
     {"sprites_far_aside",
      [](World& w) {
@@ -120,8 +120,8 @@ const Scene kScenes[] = {
        // degrees right has its centre beyond column 400 and is dropped,
        // though its image would cover the right of the screen.
        Open(w);
-       Near(w, -70.0L, 0.8L, 8, 400.0L, 0.0L);
-       Near(w, 60.0L, 0.8L, 9, 400.0L, 0.0L);
+       Near(w, -70.0_r, 0.8_r, 8, 400.0_r, 0.0_r);
+       Near(w, 60.0_r, 0.8_r, 9, 400.0_r, 0.0_r);
      }},
 };
 

@@ -28,8 +28,8 @@ bool IsMarker(int x, int y) {
 
 TEST(OverheadMap, ArrowPointsUpAtTheCentre) {
   auto w = std::make_unique<World>();
-  w->PlayerX = 32.5L;
-  w->PlayerY = 32.5L;
+  w->PlayerX = 32.5_r;
+  w->PlayerY = 32.5_r;
   w->BackBuffer.fill(kUnder);
   DrawOverheadMap(*w);
   const char* rows[] = {"..#..", ".###.", "#.#.#", "..#..", "..#.."};
@@ -54,14 +54,14 @@ TEST(OverheadMap, TurnsWithTheView) {
   // Facing +X (angle 0) up is +X and right is +Y; facing +Y (pi/2) up is +Y
   // and right is -X: right is always where D walks.
   const OrientationCase cases[] = {
-      {0, 36, 32, 3.5, 0},       {0, 32, 36, 0, 3.5},       {0, 28, 32, -4.5, 0},
+      {0_r, 36, 32, 3.5, 0},     {0_r, 32, 36, 0, 3.5},     {0_r, 28, 32, -4.5, 0},
       {kHalfPi, 32, 36, 3.5, 0}, {kHalfPi, 28, 32, 0, 4.5}, {kHalfPi, 36, 32, 0, -3.5},
       {kPi, 28, 32, 4.5, 0},
   };
   for (const auto& c : cases) {
     auto w = std::make_unique<World>();
-    w->PlayerX = 32.5L;
-    w->PlayerY = 32.5L;
+    w->PlayerX = 32.5_r;
+    w->PlayerY = 32.5_r;
     w->PlayerAngle = c.Angle;
     w->MapGrid[static_cast<std::size_t>(CellIndex(c.WallX, c.WallY))] = 3;
     w->BackBuffer.fill(kUnder);
@@ -77,10 +77,10 @@ TEST(OverheadMap, TurnsWithTheView) {
       }
     }
     // A cell is 1 / 0.35 pixels wide: about 8 pixels of the same colour.
-    ASSERT_GE(count, 4) << "angle " << static_cast<double>(c.Angle) << ", wall " << c.WallX << "," << c.WallY;
-    EXPECT_NEAR(sum_up / count, c.Up, 0.5) << "angle " << static_cast<double>(c.Angle) << ", wall " << c.WallX
+    ASSERT_GE(count, 4) << "angle " << c.Angle << ", wall " << c.WallX << "," << c.WallY;
+    EXPECT_NEAR(sum_up / count, c.Up, 0.5) << "angle " << c.Angle << ", wall " << c.WallX
                                            << "," << c.WallY;
-    EXPECT_NEAR(sum_right / count, c.Right, 0.5) << "angle " << static_cast<double>(c.Angle) << ", wall " << c.WallX
+    EXPECT_NEAR(sum_right / count, c.Right, 0.5) << "angle " << c.Angle << ", wall " << c.WallX
                                                  << "," << c.WallY;
   }
 }
@@ -92,9 +92,9 @@ TEST(OverheadMap, PaintsOnlyWallCellsWithinTheMap) {
   // which is therefore two units wide; points from 64 on are off the map.
   auto w = std::make_unique<World>();
   w->MapGrid.fill(1);
-  w->PlayerX = 10.5L;
-  w->PlayerY = 10.5L;
-  w->PlayerAngle = 0;
+  w->PlayerX = 10.5_r;
+  w->PlayerY = 10.5_r;
+  w->PlayerAngle = 0_r;
   w->BackBuffer.fill(kUnder);
   DrawOverheadMap(*w);
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -114,19 +114,19 @@ TEST(OverheadMap, OpenCellsKeepTheViewUnderneath) {
   auto w = std::make_unique<World>();
   const std::string text = ReadWholeFile(std::filesystem::path(DROSKELM_DATA_DIR) / "Map.Txt");
   LoadMapFromText(*w, text, "Map.Txt");
-  w->PlayerAngle = 1.0L;
+  w->PlayerAngle = 1.0_r;
   for (std::size_t i = 0; i < w->BackBuffer.size(); ++i) w->BackBuffer[i] = static_cast<std::uint8_t>(100 + i % 7);
   const auto before = w->BackBuffer;
   DrawOverheadMap(*w);
-  const Real a1 = -0.35L * std::cos(w->PlayerAngle), b1 = -0.35L * std::sin(w->PlayerAngle);
-  const Real a2 = -0.35L * std::cos(w->PlayerAngle - kHalfPi), b2 = -0.35L * std::sin(w->PlayerAngle - kHalfPi);
+  const Real a1 = -0.35_r * Cos(w->PlayerAngle), b1 = -0.35_r * Sin(w->PlayerAngle);
+  const Real a2 = -0.35_r * Cos(w->PlayerAngle - kHalfPi), b2 = -0.35_r * Sin(w->PlayerAngle - kHalfPi);
   int walls = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       if (IsMarker(x, y)) continue;
-      const Real wx = (y - 100) * a1 + (x - 160) * b1 + w->PlayerX;
-      const Real wy = (y - 100) * a2 + (x - 160) * b2 + w->PlayerY;
-      const bool on_map = wx > -1 && wx < 64 && wy > -1 && wy < 64;
+      const Real wx = Real(y - 100) * a1 + Real(x - 160) * b1 + w->PlayerX;
+      const Real wy = Real(y - 100) * a2 + Real(x - 160) * b2 + w->PlayerY;
+      const bool on_map = wx > -1_r && wx < 64_r && wy > -1_r && wy < 64_r;
       const bool wall = on_map && w->MapGrid[static_cast<std::size_t>(CellIndex(Trunc(wx), Trunc(wy)))] != 0;
       const std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
       ASSERT_EQ(w->BackBuffer[i], wall ? kWall : before[i]) << "pixel (" << x << ", " << y << ")";

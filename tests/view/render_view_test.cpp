@@ -6,13 +6,14 @@
 
 #include "view/backdrop.h"
 #include "view_fixture.h"
+#include "support/real_approx.h"
 
 namespace dk {
 namespace {
 
 using test::Pixel;
 
-constexpr Real kThreeHalfPi = 3.0L * kPi / 2.0L;
+constexpr Real kThreeHalfPi = 3.0_r * kPi / 2.0_r;
 
 // The walk of column 160 from (10.25, 20.25) looking along +X at a wall in
 // cell (11, 20), step by step as the lattice has it.
@@ -20,29 +21,29 @@ TEST(RenderView, Column160WalkEndsOnTheWallAhead) {
   auto w = test::NewWorld();
   test::SetCell(*w, 11, 20, 3);
   test::RowCodedTexture(*w, 3);
-  w->PlayerX = 10.25L;
-  w->PlayerY = 20.25L;
-  w->PlayerAngle = 0.0L;
+  w->PlayerX = 10.25_r;
+  w->PlayerY = 20.25_r;
+  w->PlayerAngle = 0.0_r;
 
   RayState ray;
   StartRay(*w, 160, ray);
-  EXPECT_EQ(ray.ColumnOffset, 0.0L);
-  EXPECT_EQ(ray.EyeX, 20.5L);
-  EXPECT_EQ(ray.EyeY, 40.5L);
-  EXPECT_EQ(ray.StepX, 1.0L);
-  EXPECT_EQ(ray.StepY, 1.0L);
-  EXPECT_EQ(ray.XPerY, 10000.0L);
-  EXPECT_EQ(ray.YPerX, 0.0L);
-  EXPECT_EQ(ray.XLineX, 21.0L);
-  EXPECT_EQ(ray.XLineY, 40.5L);
-  EXPECT_EQ(ray.YLineX, 5020.5L);
-  EXPECT_EQ(ray.YLineY, 41.0L);
+  EXPECT_EQ(ray.ColumnOffset, 0.0_r);
+  EXPECT_EQ(ray.EyeX, 20.5_r);
+  EXPECT_EQ(ray.EyeY, 40.5_r);
+  EXPECT_EQ(ray.StepX, 1.0_r);
+  EXPECT_EQ(ray.StepY, 1.0_r);
+  EXPECT_EQ(ray.XPerY, 10000.0_r);
+  EXPECT_EQ(ray.YPerX, 0.0_r);
+  EXPECT_EQ(ray.XLineX, 21.0_r);
+  EXPECT_EQ(ray.XLineY, 40.5_r);
+  EXPECT_EQ(ray.YLineX, 5020.5_r);
+  EXPECT_EQ(ray.YLineY, 41.0_r);
 
   struct Step {
     Real cur_x, cur_y;
     std::int32_t half_x, half_y;
   };
-  const Step steps[] = {{21.0L, 40.5L, 20, 40}, {22.0L, 40.5L, 21, 40}, {23.0L, 40.5L, 22, 40}};
+  const Step steps[] = {{21.0_r, 40.5_r, 20, 40}, {22.0_r, 40.5_r, 21, 40}, {23.0_r, 40.5_r, 22, 40}};
   for (const Step& s : steps) {
     AdvanceRay(ray);
     EXPECT_EQ(ray.CurX, s.cur_x);
@@ -61,17 +62,17 @@ TEST(RenderView, Column160WalkEndsOnTheWallAhead) {
   ASSERT_TRUE(slice.Hit);
   EXPECT_EQ(slice.Top, 3);
   EXPECT_EQ(slice.Bottom, 196);
-  EXPECT_NEAR(static_cast<double>(slice.TopExact), 3.226, 0.001);
-  EXPECT_NEAR(static_cast<double>(slice.BottomExact), 196.774, 0.001);
-  EXPECT_EQ(slice.TopExact, 100.0L - 100.0L / (1.5L / 1.8L + 0.2L));
+  EXPECT_NEAR(AsDouble(slice.TopExact), 3.226, 0.001);
+  EXPECT_NEAR(AsDouble(slice.BottomExact), 196.774, 0.001);
+  EXPECT_EQ(slice.TopExact, 100.0_r - 100.0_r / (1.5_r / 1.8_r + 0.2_r));
   EXPECT_EQ(slice.TexColumn, 16);
   EXPECT_EQ(slice.TextureId, 3);
-  EXPECT_NEAR(static_cast<double>(slice.Shade), 1.0465, 0.0001);
-  EXPECT_NEAR(static_cast<double>(w->ZBuffer[160]), 0.8333, 0.0001);
-  EXPECT_EQ(w->ZBuffer[160], 1.5L / 1.8L);
+  EXPECT_NEAR(AsDouble(slice.Shade), 1.0465, 0.0001);
+  EXPECT_NEAR(AsDouble(w->ZBuffer[160]), 0.8333, 0.0001);
+  EXPECT_EQ(w->ZBuffer[160], 1.5_r / 1.8_r);
   // The dark first stretch ended below the screen and the second is light:
   // the floor of the column is untouched, and the floor edge is that of step 2.
-  EXPECT_NEAR(static_cast<double>(state.FloorEdge), 196.77, 0.01);
+  EXPECT_NEAR(AsDouble(state.FloorEdge), 196.77, 0.01);
   EXPECT_EQ(w->BackBuffer, backdrop);
 }
 
@@ -87,9 +88,9 @@ TEST(RenderView, ColumnAnglesAreTheArcTangentOfEveryColumn) {
 }
 
 TEST(RenderView, ColumnAnglesSpanNinetyDegreesOneColumnShortOnTheRight) {
-  EXPECT_NEAR(static_cast<double>(ColumnOffsetOf(0)), static_cast<double>(-kPi / 4.0L), 1e-15);
-  EXPECT_EQ(ColumnOffsetOf(160), 0.0L);
-  EXPECT_NEAR(static_cast<double>(ColumnOffsetOf(319)), 0.78226, 0.00001);
+  EXPECT_NEAR(AsDouble(ColumnOffsetOf(0)), AsDouble(-kPi / 4.0_r), 1e-15);
+  EXPECT_EQ(ColumnOffsetOf(160), 0.0_r);
+  EXPECT_NEAR(AsDouble(ColumnOffsetOf(319)), 0.78226, 0.00001);
   EXPECT_LT(ColumnOffsetOf(319), -ColumnOffsetOf(0));
 }
 
@@ -98,14 +99,14 @@ TEST(RenderView, RayAngleIsBroughtIntoOneTurn) {
     Real player_angle, ray_angle;
   };
   const Case cases[] = {
-      {-0.1L, -0.1L + kTwoPi}, {7.0L, 7.0L - kTwoPi}, {kTwoPi, kTwoPi}, {0.0L, 0.0L}, {-13.0L, -13.0L + kTwoPi + kTwoPi + kTwoPi},
+      {-0.1_r, -0.1_r + kTwoPi}, {7.0_r, 7.0_r - kTwoPi}, {kTwoPi, kTwoPi}, {0.0_r, 0.0_r}, {-13.0_r, -13.0_r + kTwoPi + kTwoPi + kTwoPi},
   };
   for (const Case& c : cases) {
     auto w = test::NewWorld();
     w->PlayerAngle = c.player_angle;
     RayState ray;
     StartRay(*w, 160, ray);
-    EXPECT_EQ(ray.RayAngle, c.ray_angle) << static_cast<double>(c.player_angle);
+    EXPECT_EQ(ray.RayAngle, c.ray_angle) << c.player_angle;
   }
 }
 
@@ -115,40 +116,40 @@ TEST(RenderView, RaysNearTheAxesTakeFixedSlopes) {
     Real step_x, step_y;
     Real x_per_y, y_per_x;  // after InitCrossings; NaN: the tangent's
   };
-  const Real tangent = std::nanl("");
+  const Real tangent = Real::FromBinary80(soft::kIndefinite);
   const Case cases[] = {
-      {0.0L, 1, 1, 10000, 0},
-      {0.00009L, 1, 1, 10000, 0},
-      {kPi - 0.00009L, -1, 1, -10000, 0},
-      {kPi, -1, 1, -10000, 0},  // exactly pi steps +Y
-      {kPi + 0.00009L, -1, -1, -10000, 0},
-      {kHalfPi, 1, 1, 0, 10000},  // exactly pi/2 steps +X
-      {kHalfPi + 0.00009L, -1, 1, 0, 10000},
-      {kThreeHalfPi, 1, -1, 0, -10000},  // exactly 3pi/2 steps +X
-      {kThreeHalfPi - 0.00009L, -1, -1, 0, -10000},
-      {kTwoPi - 0.00009L, 1, -1, tangent, tangent},  // near 2pi: not caught
-      {kTwoPi, 1, -1, tangent, tangent},
-      {0.3L, 1, 1, tangent, tangent},
-      {2.0L, -1, 1, tangent, tangent},
-      {4.0L, -1, -1, tangent, tangent},
-      {5.0L, 1, -1, tangent, tangent},
+      {0.0_r, 1_r, 1_r, 10000_r, 0_r},
+      {0.00009_r, 1_r, 1_r, 10000_r, 0_r},
+      {kPi - 0.00009_r, -1_r, 1_r, -10000_r, 0_r},
+      {kPi, -1_r, 1_r, -10000_r, 0_r},  // exactly pi steps +Y
+      {kPi + 0.00009_r, -1_r, -1_r, -10000_r, 0_r},
+      {kHalfPi, 1_r, 1_r, 0_r, 10000_r},  // exactly pi/2_r steps +X
+      {kHalfPi + 0.00009_r, -1_r, 1_r, 0_r, 10000_r},
+      {kThreeHalfPi, 1_r, -1_r, 0_r, -10000_r},  // exactly 3pi/2_r steps +X
+      {kThreeHalfPi - 0.00009_r, -1_r, -1_r, 0_r, -10000_r},
+      {kTwoPi - 0.00009_r, 1_r, -1_r, tangent, tangent},  // near 2pi: not caught
+      {kTwoPi, 1_r, -1_r, tangent, tangent},
+      {0.3_r, 1_r, 1_r, tangent, tangent},
+      {2.0_r, -1_r, 1_r, tangent, tangent},
+      {4.0_r, -1_r, -1_r, tangent, tangent},
+      {5.0_r, 1_r, -1_r, tangent, tangent},
   };
   for (const Case& c : cases) {
     RayState ray;
     ray.RayAngle = c.angle;
-    ray.CurX = ray.EyeX = 20.5L;
-    ray.CurY = ray.EyeY = 40.5L;
+    ray.CurX = ray.EyeX = 20.5_r;
+    ray.CurY = ray.EyeY = 40.5_r;
     SetupRayDirection(ray);
     InitCrossings(ray);
-    const double a = static_cast<double>(c.angle);
+    const double a = AsDouble(c.angle);
     EXPECT_EQ(ray.StepX, c.step_x) << a;
     EXPECT_EQ(ray.StepY, c.step_y) << a;
-    EXPECT_EQ(ray.StepXPositive, c.step_x > 0) << a;
-    EXPECT_EQ(ray.StepYNegative, c.step_y < 0) << a;
-    if (std::isnan(c.x_per_y)) {
-      const Real y_per_x = std::sin(c.angle) / std::cos(c.angle);
-      EXPECT_EQ(ray.YPerX, std::fabs(y_per_x) * c.step_y) << a;
-      EXPECT_EQ(ray.XPerY, std::fabs(1.0L / y_per_x) * c.step_x) << a;
+    EXPECT_EQ(ray.StepXPositive, c.step_x > 0_r) << a;
+    EXPECT_EQ(ray.StepYNegative, c.step_y < 0_r) << a;
+    if (IsNaN(c.x_per_y)) {
+      const Real y_per_x = Sin(c.angle) / Cos(c.angle);
+      EXPECT_EQ(ray.YPerX, Abs(y_per_x) * c.step_y) << a;
+      EXPECT_EQ(ray.XPerY, Abs(1.0_r / y_per_x) * c.step_x) << a;
     } else {
       EXPECT_EQ(ray.XPerY, c.x_per_y) << a;
       EXPECT_EQ(ray.YPerX, c.y_per_x) << a;
@@ -156,9 +157,9 @@ TEST(RenderView, RaysNearTheAxesTakeFixedSlopes) {
   }
   // Just below 2pi the tangent is tiny and the X travel per Y enormous.
   RayState ray;
-  ray.RayAngle = kTwoPi - 0.00009L;
+  ray.RayAngle = kTwoPi - 0.00009_r;
   SetupRayDirection(ray);
-  EXPECT_GT(std::fabs(ray.XPerY), 10000.0L);
+  EXPECT_GT(Abs(ray.XPerY), 10000.0_r);
 }
 
 TEST(RenderView, FirstGridLineIsTheSmallestWholeNumberBetweenTheEnds) {
@@ -166,11 +167,11 @@ TEST(RenderView, FirstGridLineIsTheSmallestWholeNumberBetweenTheEnds) {
     Real from, to, line;
   };
   const Case cases[] = {
-      {20.5L, 21.5L, 21}, {20.5L, 19.5L, 20}, {21.0L, 22.0L, 21}, {21.0L, 20.0L, 20},
-      {-0.5L, 0.5L, 0},   {-0.5L, -1.5L, -1}, {0.0L, -1.0L, -1},  {127.999L, 128.999L, 128},
+      {20.5_r, 21.5_r, 21_r}, {20.5_r, 19.5_r, 20_r}, {21.0_r, 22.0_r, 21_r}, {21.0_r, 20.0_r, 20_r},
+      {-0.5_r, 0.5_r, 0_r},   {-0.5_r, -1.5_r, -1_r}, {0.0_r, -1.0_r, -1_r},  {127.999_r, 128.999_r, 128_r},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FirstGridLine(c.from, c.to), c.line) << static_cast<double>(c.from) << " to " << static_cast<double>(c.to);
+    EXPECT_EQ(FirstGridLine(c.from, c.to), c.line) << c.from << " to " << c.to;
   }
 }
 
@@ -190,23 +191,23 @@ TEST(RenderView, EyeOnALatticeLineTakesAFirstStepOfNoLength) {
   // itself: the half cell ahead is examined for an empty stretch, then again.
   RayState ray;
   auto w = test::NewWorld();
-  w->PlayerX = 10.5L;
-  w->PlayerY = 20.25L;
-  w->PlayerAngle = 0.0L;
+  w->PlayerX = 10.5_r;
+  w->PlayerY = 20.25_r;
+  w->PlayerAngle = 0.0_r;
   StartRay(*w, 160, ray);
   AdvanceRay(ray);
   EXPECT_EQ(ray.CurX, ray.EyeX);
   EXPECT_EQ(ray.CurY, ray.EyeY);
   EXPECT_EQ(HalfCellOf(ray).X, 21);
   AdvanceRay(ray);
-  EXPECT_EQ(ray.CurX, 22.0L);
+  EXPECT_EQ(ray.CurX, 22.0_r);
   EXPECT_EQ(HalfCellOf(ray).X, 21);
 
   // Stepping down, the first crossing is the next line down.
   w->PlayerAngle = kPi;
   StartRay(*w, 160, ray);
   AdvanceRay(ray);
-  EXPECT_EQ(ray.CurX, 20.0L);
+  EXPECT_EQ(ray.CurX, 20.0_r);
   EXPECT_EQ(HalfCellOf(ray).X, 20);
 }
 
@@ -216,15 +217,15 @@ TEST(RenderView, EyeOnAWallFaceSeesTheWallAtTheLeastDepth) {
   auto w = test::NewWorld();
   test::SetCell(*w, 11, 20, 2);
   test::RowCodedTexture(*w, 2);
-  w->PlayerX = 11.0L;
-  w->PlayerY = 20.25L;
-  w->PlayerAngle = 0.0L;
+  w->PlayerX = 11.0_r;
+  w->PlayerY = 20.25_r;
+  w->PlayerAngle = 0.0_r;
   ColumnState state;
   const WallSlice slice = CastColumn(*w, 160, state);
   ASSERT_TRUE(slice.Hit);
-  EXPECT_EQ(w->ZBuffer[160], 0.0001L);
-  EXPECT_EQ(state.FloorEdge, 200.0L);
-  EXPECT_EQ(slice.TopExact, 100.0L - 100.0L / (0.0001L + 0.2L));
+  EXPECT_EQ(w->ZBuffer[160], 0.0001_r);
+  EXPECT_EQ(state.FloorEdge, 200.0_r);
+  EXPECT_EQ(slice.TopExact, 100.0_r - 100.0_r / (0.0001_r + 0.2_r));
   EXPECT_EQ(slice.Top, -399);
   EXPECT_EQ(slice.Bottom, 599);
   DrawBackdrop(*w);
@@ -239,7 +240,7 @@ TEST(RenderView, RayThroughALatticeCornerExaminesTheCornersHalfCell) {
   struct Case {
     Real eye_x, eye_y, step;
   };
-  const Case cases[] = {{20.5L, 40.5L, 1.0L}, {21.5L, 41.5L, -1.0L}};
+  const Case cases[] = {{20.5_r, 40.5_r, 1.0_r}, {21.5_r, 41.5_r, -1.0_r}};
   for (const Case& c : cases) {
     RayState ray;
     ray.EyeX = ray.CurX = c.eye_x;
@@ -248,13 +249,13 @@ TEST(RenderView, RayThroughALatticeCornerExaminesTheCornersHalfCell) {
     ray.XPerY = ray.YPerX = c.step;
     InitCrossings(ray);
     AdvanceRay(ray);
-    EXPECT_EQ(ray.CurX, 21.0L);
-    EXPECT_EQ(ray.CurY, 41.0L);
-    EXPECT_EQ(ray.YLineY, 41.0L + c.step) << "the line of constant Y went first";
+    EXPECT_EQ(ray.CurX, 21.0_r);
+    EXPECT_EQ(ray.CurY, 41.0_r);
+    EXPECT_EQ(ray.YLineY, 41.0_r + c.step) << "the line of constant Y went first";
     AdvanceRay(ray);
-    EXPECT_EQ(ray.CurX, 21.0L);
-    EXPECT_EQ(ray.CurY, 41.0L);
-    EXPECT_EQ(ray.PrevX, 21.0L);
+    EXPECT_EQ(ray.CurX, 21.0_r);
+    EXPECT_EQ(ray.CurY, 41.0_r);
+    EXPECT_EQ(ray.PrevX, 21.0_r);
     const HalfCell half = HalfCellOf(ray);
     EXPECT_EQ(half.X, 21);
     EXPECT_EQ(half.Y, 41);
@@ -269,20 +270,20 @@ TEST(RenderView, FaceOfTheWallEntryPoint) {
     Real u;
   };
   const Case cases[] = {
-      {11.0L, 20.25L, true, false, true, 0.25L},    // looking +X
-      {11.0L, 20.25L, false, false, true, 0.75L},   // looking -X: mirrored back
-      {10.75L, 21.0L, true, false, false, 0.25L},   // looking +Y
-      {10.75L, 21.0L, true, true, false, 0.75L},    // looking -Y
-      {11.0L, 21.0L, true, false, false, 1.0L},     // a corner counts as constant Y
-      {11.5L, 21.5L, true, false, false, 0.5L},     // a = b again
+      {11.0_r, 20.25_r, true, false, true, 0.25_r},    // looking +X
+      {11.0_r, 20.25_r, false, false, true, 0.75_r},   // looking -X: mirrored back
+      {10.75_r, 21.0_r, true, false, false, 0.25_r},   // looking +Y
+      {10.75_r, 21.0_r, true, true, false, 0.75_r},    // looking -Y
+      {11.0_r, 21.0_r, true, false, false, 1.0_r},     // a corner counts as constant Y
+      {11.5_r, 21.5_r, true, false, false, 0.5_r},     // a = b again
   };
   for (const Case& c : cases) {
     RayState ray;
     ray.StepXPositive = c.step_x_positive;
     ray.StepYNegative = c.step_y_negative;
     const WallFace face = FaceAt(ray, c.hit_x, c.hit_y);
-    EXPECT_EQ(face.ConstantX, c.constant_x) << static_cast<double>(c.hit_x) << "," << static_cast<double>(c.hit_y);
-    EXPECT_EQ(face.U, c.u) << static_cast<double>(c.hit_x) << "," << static_cast<double>(c.hit_y);
+    EXPECT_EQ(face.ConstantX, c.constant_x) << c.hit_x << "," << c.hit_y;
+    EXPECT_EQ(face.U, c.u) << c.hit_x << "," << c.hit_y;
   }
 }
 
@@ -291,9 +292,9 @@ TEST(RenderView, FaceSeenAtItsRightEdgeWrapsToTextureColumnZero) {
   auto w = test::NewWorld();
   test::RowCodedTexture(*w, 4);
   test::SetCell(*w, 11, 20, 4);
-  w->PlayerX = 10.5L;
-  w->PlayerY = 20.0L;  // on the line of constant Y, looking +X: hit point (11, 20)
-  w->PlayerAngle = 0.0L;
+  w->PlayerX = 10.5_r;
+  w->PlayerY = 20.0_r;  // on the line of constant Y, looking +X: hit point (11, 20)
+  w->PlayerAngle = 0.0_r;
   ColumnState state;
   const WallSlice slice = CastColumn(*w, 160, state);
   ASSERT_TRUE(slice.Hit);
@@ -304,9 +305,9 @@ TEST(RenderView, WallAboveTheTextureSlotsIsSolidGreyAtFullHeight) {
   for (std::uint8_t value : {std::uint8_t{18}, std::uint8_t{200}, std::uint8_t{255}}) {
     auto w = test::NewWorld();
     test::SetCell(*w, 11, 20, value);
-    w->PlayerX = 10.25L;
-    w->PlayerY = 20.25L;
-    w->PlayerAngle = 0.0L;
+    w->PlayerX = 10.25_r;
+    w->PlayerY = 20.25_r;
+    w->PlayerAngle = 0.0_r;
     DrawBackdrop(*w);
     DrawWalls(*w);
     for (std::int32_t row = 0; row < kScreenHeight; ++row) {
@@ -326,14 +327,14 @@ TEST(RenderView, RayWrapsAcrossAnOpenMapEdge) {
   auto w = test::NewWorld();
   test::SetCell(*w, 2, 20, 5);
   test::RowCodedTexture(*w, 5);
-  w->PlayerX = 60.5L;
-  w->PlayerY = 20.5L;
-  w->PlayerAngle = 0.0L;
+  w->PlayerX = 60.5_r;
+  w->PlayerY = 20.5_r;
+  w->PlayerAngle = 0.0_r;
   ColumnState state;
   const WallSlice slice = CastColumn(*w, 160, state);
   ASSERT_TRUE(slice.Hit);
   EXPECT_EQ(slice.TextureId, 5);
-  EXPECT_EQ(w->ZBuffer[160], 11.0L / 1.8L);
+  EXPECT_EQ(w->ZBuffer[160], 11.0_r / 1.8_r);
   EXPECT_EQ(slice.TexColumn, 32);
 
   // And the other way: looking -X from (3.5, 20.5) past X = 0 to a wall in
@@ -344,28 +345,28 @@ TEST(RenderView, RayWrapsAcrossAnOpenMapEdge) {
   auto v = test::NewWorld();
   test::SetCell(*v, 61, 20, 5);
   test::RowCodedTexture(*v, 5);
-  v->PlayerX = 3.5L;
-  v->PlayerY = 20.5L;
+  v->PlayerX = 3.5_r;
+  v->PlayerY = 20.5_r;
   v->PlayerAngle = kPi;
   ColumnState s2;
   const WallSlice back = CastColumn(*v, 160, s2);
   ASSERT_TRUE(back.Hit);
   EXPECT_EQ(back.TextureId, 5);
-  EXPECT_EQ(v->ZBuffer[160], 12.0L / 1.8L);
+  EXPECT_EQ(v->ZBuffer[160], 12.0_r / 1.8_r);
   EXPECT_EQ(back.TexColumn, 32);  // U = 1 - Frac(-2.5) = 1.5
-  EXPECT_EQ(back.Shade, (0.2L + 0.8L * std::fabs(std::sin(kPi))) / (12.0L / 1.8L / 1.5L + 0.4L));
+  EXPECT_EQ(back.Shade, (0.2_r + 0.8_r * Abs(Sin(kPi))) / (12.0_r / 1.8_r / 1.5_r + 0.4_r));
 }
 
 TEST(RenderView, MidpointsLeftOfZeroTruncateToHalfCellZero) {
   // Trunc, not floor: the stretch from -1 to 0 has its midpoint at -0.5,
   // which lands in half cell 0, map cell 0; so does the next, -2 to -1.
   RayState ray;
-  ray.PrevX = 0.0L;
-  ray.CurX = -1.0L;
-  ray.PrevY = ray.CurY = 3.0L;
+  ray.PrevX = 0.0_r;
+  ray.CurX = -1.0_r;
+  ray.PrevY = ray.CurY = 3.0_r;
   EXPECT_EQ(HalfCellOf(ray).X, 0);
-  ray.PrevX = -1.0L;
-  ray.CurX = -2.0L;
+  ray.PrevX = -1.0_r;
+  ray.CurX = -2.0_r;
   EXPECT_EQ(HalfCellOf(ray).X, -1);
   EXPECT_EQ(MapCoordOfHalf(-1), 63);
   EXPECT_EQ(MapCoordOfHalf(-3), 62);
@@ -373,27 +374,27 @@ TEST(RenderView, MidpointsLeftOfZeroTruncateToHalfCellZero) {
 
 TEST(RenderView, ColumnWithoutAWallKeepsTheDepthOfItsLastCrossing) {
   auto w = test::NewWorld();  // all floor: the ray never ends on a wall
-  w->PlayerX = 10.25L;
-  w->PlayerY = 20.25L;
-  w->PlayerAngle = 0.0L;
+  w->PlayerX = 10.25_r;
+  w->PlayerY = 20.25_r;
+  w->PlayerAngle = 0.0_r;
   ColumnState state;
   const WallSlice slice = CastColumn(*w, 160, state);
   EXPECT_FALSE(slice.Hit);
   // 250 lines of constant X from 21 to 270, measured from the eye at 20.5.
-  EXPECT_EQ(w->ZBuffer[160], 249.5L / 1.8L);
+  EXPECT_EQ(w->ZBuffer[160], 249.5_r / 1.8_r);
 }
 
 TEST(RenderView, EveryColumnWritesItsDepth) {
   auto w = test::NewWorld();
   test::BoxMap(*w);
   test::GalleryTextures(*w);
-  w->PlayerX = 30.3L;
-  w->PlayerY = 12.7L;
-  w->PlayerAngle = 2.2L;
-  w->ZBuffer.fill(-1.0L);
+  w->PlayerX = 30.3_r;
+  w->PlayerY = 12.7_r;
+  w->PlayerAngle = 2.2_r;
+  w->ZBuffer.fill(-1.0_r);
   DrawBackdrop(*w);
   RenderView(*w);
-  for (std::int32_t c = 0; c < kScreenWidth; ++c) EXPECT_GE(w->ZBuffer[static_cast<std::size_t>(c)], 0.0001L) << c;
+  for (std::int32_t c = 0; c < kScreenWidth; ++c) EXPECT_GE(w->ZBuffer[static_cast<std::size_t>(c)], 0.0001_r) << c;
 }
 
 TEST(RenderView, FloorCheckerboardAlternatesUnderARay) {
@@ -402,9 +403,9 @@ TEST(RenderView, FloorCheckerboardAlternatesUnderARay) {
   auto w = test::NewWorld();
   test::BoxMap(*w);
   test::GalleryTextures(*w);
-  w->PlayerX = 5.25L;
-  w->PlayerY = 20.25L;
-  w->PlayerAngle = 0.0L;
+  w->PlayerX = 5.25_r;
+  w->PlayerY = 20.25_r;
+  w->PlayerAngle = 0.0_r;
   DrawBackdrop(*w);
   DrawWalls(*w);
   std::int32_t runs = 0;

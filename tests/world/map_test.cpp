@@ -41,11 +41,11 @@ TEST(MapCellValue, Characters) {
 
 TEST(LoadMap, StartPositionIsTheCellCentre) {
   auto w = Load(MapText("5 10", {}));
-  EXPECT_EQ(w->PlayerX, 4.5L);
-  EXPECT_EQ(w->PlayerY, 9.5L);
+  EXPECT_EQ(w->PlayerX, 4.5_r);
+  EXPECT_EQ(w->PlayerY, 9.5_r);
   auto two_lines = Load("5\r\n10\r\n");
-  EXPECT_EQ(two_lines->PlayerX, 4.5L);
-  EXPECT_EQ(two_lines->PlayerY, 9.5L);
+  EXPECT_EQ(two_lines->PlayerX, 4.5_r);
+  EXPECT_EQ(two_lines->PlayerY, 9.5_r);
 }
 
 TEST(LoadMap, MalformedStartNumberNamesTheFile) {
@@ -125,42 +125,42 @@ TEST_F(IsBlockedTest, MarginBesideAWall) {
     bool blocked;
   };
   const Case cases[] = {
-      {4.125L, 9.5L, true},  {4.25L, 9.5L, false}, {2.875L, 9.5L, true}, {2.75L, 9.5L, false},
-      {3.5L, 9.5L, true},    {4.1L, 10.1L, false},  // diagonal neighbour only
-      {3.5L, 10.125L, true}, {3.5L, 8.875L, true},  {3.5L, 10.25L, false}, {3.5L, 8.75L, false},
+      {4.125_r, 9.5_r, true},  {4.25_r, 9.5_r, false}, {2.875_r, 9.5_r, true}, {2.75_r, 9.5_r, false},
+      {3.5_r, 9.5_r, true},    {4.1_r, 10.1_r, false},  // diagonal neighbour only
+      {3.5_r, 10.125_r, true}, {3.5_r, 8.875_r, true},  {3.5_r, 10.25_r, false}, {3.5_r, 8.75_r, false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsBlocked(*w, c.x, c.y), c.blocked) << c.x << "," << c.y;
 }
 
 TEST_F(IsBlockedTest, EdgesWrapForTheCellButNotForNeighbours) {
   Wall(63, 5);
-  EXPECT_FALSE(IsBlocked(*w, 0.1L, 5.5L));
-  EXPECT_TRUE(IsBlocked(*w, 63.5L, 5.5L));
-  EXPECT_TRUE(IsBlocked(*w, 127.5L, 5.5L));
-  EXPECT_TRUE(IsBlocked(*w, 62.9L, 5.5L));
+  EXPECT_FALSE(IsBlocked(*w, 0.1_r, 5.5_r));
+  EXPECT_TRUE(IsBlocked(*w, 63.5_r, 5.5_r));
+  EXPECT_TRUE(IsBlocked(*w, 127.5_r, 5.5_r));
+  EXPECT_TRUE(IsBlocked(*w, 62.9_r, 5.5_r));
 }
 
 TEST_F(IsBlockedTest, NegativeCoordinates) {
   // X = -0.5 truncates to 0, row 0; its fraction is negative, so it is below 0.2.
   Wall(0, 3);
-  EXPECT_TRUE(IsBlocked(*w, -0.5L, 3.5L));
+  EXPECT_TRUE(IsBlocked(*w, -0.5_r, 3.5_r));
   w->MapGrid.fill(0);
   Wall(0, 4);
-  EXPECT_TRUE(IsBlocked(*w, -0.5L, 3.9L));   // row 0, beside (0, 4)
-  EXPECT_FALSE(IsBlocked(*w, -0.5L, 3.5L));  // negative fractions never pass 0.8
+  EXPECT_TRUE(IsBlocked(*w, -0.5_r, 3.9_r));   // row 0, beside (0, 4)
+  EXPECT_FALSE(IsBlocked(*w, -0.5_r, 3.5_r));  // negative fractions never pass 0.8
   Wall(1, 3);
-  EXPECT_FALSE(IsBlocked(*w, -0.9L, 3.5L));  // Frac(-0.9) = -0.9 is not above 0.8
+  EXPECT_FALSE(IsBlocked(*w, -0.9_r, 3.5_r));  // Frac(-0.9) = -0.9 is not above 0.8
 }
 
 TEST(HasFreePlaceBeyond, Boundaries) {
   auto w = std::make_unique<World>();
   w->MapGrid.fill(1);
-  EXPECT_FALSE(HasFreePlaceBeyond(*w, 10.5L, 10.5L, 10.0L));
+  EXPECT_FALSE(HasFreePlaceBeyond(*w, 10.5_r, 10.5_r, 10.0_r));
   // One free cell whose free square reaches to 10.3 from the start.
   w->MapGrid[CellIndex(20, 10)] = 0;  // free part x in [20.2, 20.8]
-  EXPECT_TRUE(HasFreePlaceBeyond(*w, 10.5L, 10.5L, 10.0L));
+  EXPECT_TRUE(HasFreePlaceBeyond(*w, 10.5_r, 10.5_r, 10.0_r));
   // Start at 10.9 in X: the farthest free X is 20.8, 9.9 away (Y within the cell).
-  EXPECT_FALSE(HasFreePlaceBeyond(*w, 10.9L, 10.5L, 10.0L));
+  EXPECT_FALSE(HasFreePlaceBeyond(*w, 10.9_r, 10.5_r, 10.0_r));
 }
 
 class LoadMapFile : public ::testing::Test {

@@ -22,8 +22,8 @@ TEST(Random, RangesHold) {
   int counts[8] = {};
   for (int i = 0; i < 80000; ++i) {
     const Real x = RandomReal(r);
-    ASSERT_GE(x, 0.0L);
-    ASSERT_LT(x, 1.0L);
+    ASSERT_GE(x, 0.0_r);
+    ASSERT_LT(x, 1.0_r);
     const std::int32_t k = RandomBelow(r, 8);
     ASSERT_GE(k, 0);
     ASSERT_LT(k, 8);

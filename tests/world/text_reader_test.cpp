@@ -50,9 +50,9 @@ TEST(TextReader, RealNumberForms) {
     Real value;
   };
   const Case cases[] = {
-      {"5", 5.0L},        {"+5", 5.0L},        {"-5.25", -5.25L},   {"  \t\r\n 7.5", 7.5L},
-      {"1e1", 10.0L},     {"1E+1", 10.0L},     {"25e-1", 2.5L},     {"0.1", 0.1L},
-      {"12.5\x1A", 12.5L}, {"3,", 0.0L /*not a number, see below*/},
+      {"5", 5.0_r},        {"+5", 5.0_r},        {"-5.25", -5.25_r},   {"  \t\r\n 7.5", 7.5_r},
+      {"1e1", 10.0_r},     {"1E+1", 10.0_r},     {"25e-1", 2.5_r},     {"0.1", 0.1_r},
+      {"12.5\x1A", 12.5_r}, {"3,", 0.0_r /*not a number, see below*/},
   };
   for (const auto& c : cases) {
     TextReader in(c.text);
@@ -70,8 +70,9 @@ TEST(TextReader, RealNumberForms) {
 TEST(TextReader, DecimalsAreTheNearestExtendedValue) {
   TextReader in("0.1");
   std::string why;
-  EXPECT_EQ(*in.ReadReal(&why), 0.1L);
-  EXPECT_NE(static_cast<Real>(0.1), 0.1L);  // a double would be a different value
+  EXPECT_EQ(*in.ReadReal(&why), 0.1_r);
+  // The double nearest 0.1, exactly: a different value.
+  EXPECT_NE(*ParseReal("0.1000000000000000055511151231257827021181583404541015625"), 0.1_r);
 }
 
 TEST(TextReader, MalformedNumbers) {
@@ -87,12 +88,12 @@ TEST(TextReader, MalformedNumbers) {
 TEST(TextReader, NumberEndsAtBlankLineEndOrCtrlZ) {
   TextReader in("5 10\r\nX");
   std::string why;
-  EXPECT_EQ(*in.ReadReal(&why), 5.0L);
-  EXPECT_EQ(*in.ReadReal(&why), 10.0L);
+  EXPECT_EQ(*in.ReadReal(&why), 5.0_r);
+  EXPECT_EQ(*in.ReadReal(&why), 10.0_r);
   EXPECT_EQ(in.ReadChar(), 13);
   TextReader two_lines("5\r\n10\r\n");
-  EXPECT_EQ(*two_lines.ReadReal(&why), 5.0L);
-  EXPECT_EQ(*two_lines.ReadReal(&why), 10.0L);
+  EXPECT_EQ(*two_lines.ReadReal(&why), 5.0_r);
+  EXPECT_EQ(*two_lines.ReadReal(&why), 10.0_r);
 }
 
 TEST(TextReader, NumberOfMoreThanSixtyFourCharactersIsRefused) {

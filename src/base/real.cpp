@@ -1,0 +1,9 @@
+#include "base/real.h"
+
+#include <ostream>
+
+namespace dk {
+
+std::ostream& operator<<(std::ostream& os, Real a) { return os << ToDecimal(a); }
+
+}  // namespace dk
