@@ -88,7 +88,10 @@ inline Real NextUp(Real a) {
 inline Real NextDown(Real a) { return -NextUp(-a); }
 
 // The value as ToDecimal writes it, for test messages.
-std::ostream& operator<<(std::ostream& os, Real a);
+std::ostream& operator<<(std::ostream& os, SoftReal a);
+#if defined(DROSKELM_HAVE_X87_REAL)
+std::ostream& operator<<(std::ostream& os, X87Real a);
+#endif
 
 inline constexpr Real kPi = 3.141592653589793238462643383279502884_r;
 inline constexpr Real kTwoPi = 6.283185307179586476925286766559005768_r;  // exactly 2 x kPi

@@ -377,8 +377,10 @@ constexpr Binary80 TruncToWhole(Binary80 a) {
 
 namespace dk {
 
-// The portable Real as a value type with the operators of a number.
-class SoftReal {
+// The portable Real as a value type with the operators of a number. Its
+// size and alignment are those of the x87 `long double` (16 bytes), so that
+// the game's records have the same layout in either build.
+class alignas(16) SoftReal {
  public:
   constexpr SoftReal() = default;
   constexpr explicit SoftReal(std::int32_t v) : b_(soft::FromInt64(v)) {}
