@@ -52,6 +52,10 @@ struct Unpacked {
   std::uint64_t significand = 0;
 };
 
+// A normal value: neither zero, denormal, infinite nor NaN.
+constexpr bool IsNormal(Binary80 b) { return static_cast<unsigned>(b.BiasedExponent()) - 1u < 0x7FFEu; }
+constexpr Unpacked UnpackNormal(Binary80 b) { return {b.Negative(), b.BiasedExponent() - kBinary80Bias, b.significand}; }
+
 constexpr Unpacked Unpack(Binary80 b) {
   Unpacked u{b.Negative(), b.BiasedExponent() - kBinary80Bias, b.significand};
   if (b.BiasedExponent() == 0) u.exponent = 1 - kBinary80Bias;  // denormals share the smallest exponent
@@ -124,22 +128,25 @@ constexpr Binary80 FromUint64(std::uint64_t v) { return FromMagnitude(false, v);
 
 // The operations.
 
-
 namespace detail {
-
-
 
 // a + b, or a - b when subtract is set, for the operands' own signs.
 constexpr Binary80 Sum(Binary80 a, Binary80 b, bool subtract) {
-  if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);  // before the sign change: a NaN keeps its sign
-  if (subtract) b = Negate(b);
-  if (IsInfinity(a)) return IsInfinity(b) && a.Negative() != b.Negative() ? kIndefinite : a;
-  if (IsInfinity(b)) return b;
-  if (IsZero(a)) return IsZero(b) ? Zero(a.Negative() && b.Negative()) : b;
-  if (IsZero(b)) return a;
-
-  Unpacked x = Unpack(a);
-  Unpacked y = Unpack(b);
+  Unpacked x, y;
+  if (IsNormal(a) && IsNormal(b)) {  // the usual case, without the tests below
+    if (subtract) b = Negate(b);
+    x = UnpackNormal(a);
+    y = UnpackNormal(b);
+  } else {
+    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);  // before the sign change: a NaN keeps its sign
+    if (subtract) b = Negate(b);
+    if (IsInfinity(a)) return IsInfinity(b) && a.Negative() != b.Negative() ? kIndefinite : a;
+    if (IsInfinity(b)) return b;
+    if (IsZero(a)) return IsZero(b) ? Zero(a.Negative() && b.Negative()) : b;
+    if (IsZero(b)) return a;
+    x = Unpack(a);
+    y = Unpack(b);
+  }
   if (y.exponent > x.exponent || (y.exponent == x.exponent && y.significand > x.significand)) {
     const Unpacked t = x;
     x = y;
@@ -222,10 +229,12 @@ constexpr Binary80 Add(Binary80 a, Binary80 b) { return detail::Sum(a, b, false)
 constexpr Binary80 Subtract(Binary80 a, Binary80 b) { return detail::Sum(a, b, true); }
 
 constexpr Binary80 Multiply(Binary80 a, Binary80 b) {
-  if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
   const bool negative = a.Negative() != b.Negative();
-  if (IsInfinity(a) || IsInfinity(b)) return IsZero(a) || IsZero(b) ? kIndefinite : Infinity(negative);
-  if (IsZero(a) || IsZero(b)) return Zero(negative);
+  if (!(IsNormal(a) && IsNormal(b))) {
+    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
+    if (IsInfinity(a) || IsInfinity(b)) return IsZero(a) || IsZero(b) ? kIndefinite : Infinity(negative);
+    if (IsZero(a) || IsZero(b)) return Zero(negative);
+  }
   const Unpacked x = Unpack(a);
   const Unpacked y = Unpack(b);
   wide::U128 product = wide::Multiply(x.significand, y.significand);

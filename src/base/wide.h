@@ -54,12 +54,15 @@ constexpr U128 ShiftRight(U128 a, int n) {
 constexpr U128 ShiftRightSticky(U128 a, int n) {
   if (n == 0) return a;
   if (n >= 128) return {0, (a.hi | a.lo) != 0 ? 1u : 0u};
-  const U128 kept = ShiftRight(a, n);
-  const bool lost = !(ShiftLeft(kept, n) == a);
-  return {kept.hi, kept.lo | (lost ? 1u : 0u)};
+  if (n >= 64) {
+    const bool lost = a.lo != 0 || (n > 64 && (a.hi << (128 - n)) != 0);
+    return {0, (a.hi >> (n - 64)) | (lost ? 1u : 0u)};
+  }
+  const bool lost = (a.lo << (64 - n)) != 0;
+  return {a.hi >> n, (a.lo >> n) | (a.hi << (64 - n)) | (lost ? 1u : 0u)};
 }
 
-constexpr int LeadingZeros64(std::uint64_t x) {
+constexpr int LeadingZerosPortable(std::uint64_t x) {
   if (x == 0) return 64;
   int n = 0;
   if ((x >> 32) == 0) { n += 32; x <<= 32; }
@@ -69,6 +72,14 @@ constexpr int LeadingZeros64(std::uint64_t x) {
   if ((x >> 62) == 0) { n += 2; x <<= 2; }
   if ((x >> 63) == 0) n += 1;
   return n;
+}
+
+constexpr int LeadingZeros64(std::uint64_t x) {
+#if defined(__GNUC__) || defined(__clang__)
+  return x == 0 ? 64 : __builtin_clzll(x);
+#else
+  return LeadingZerosPortable(x);
+#endif
 }
 
 constexpr int LeadingZeros(U128 a) { return a.hi != 0 ? LeadingZeros64(a.hi) : 64 + LeadingZeros64(a.lo); }
