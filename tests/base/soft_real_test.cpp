@@ -161,7 +161,7 @@ TEST(RealBytes, TheLayoutTheWorldChecksumHashes) {
   EXPECT_EQ(bytes, expected);
 }
 
-TEST(Wide, PortableMultiplyAndDivideAgreeWithTheNativeOnes) {
+TEST(Wide, PortableMultiplyDivideAndCountAgreeWithTheNativeOnes) {
   testing::SampleSource src(31);
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t a = src.Next() >> src.Below(64), b = src.Next() >> src.Below(64);
@@ -175,6 +175,7 @@ TEST(Wide, PortableMultiplyAndDivideAgreeWithTheNativeOnes) {
     ASSERT_EQ(q.quotient, native.quotient);
     ASSERT_EQ(q.remainder, native.remainder);
 #endif
+    ASSERT_EQ(wide::LeadingZerosPortable(a), wide::LeadingZeros64(a));
     // q x d + r = n, r < d, whichever way it was computed.
     ASSERT_LT(q.remainder, d);
     ASSERT_EQ(wide::Add(wide::Multiply(q.quotient, d), {0, q.remainder}), n);

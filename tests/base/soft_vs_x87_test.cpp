@@ -233,6 +233,25 @@ TEST(SoftVsX87, FromIntegers) {
   }
 }
 
+TEST(SoftVsX87, NeighboursAreNextafter) {
+  Mismatches up("next up"), down("next down");
+  auto check = [&](Binary80 a) {
+    const long double v = Hard(a).ToLongDouble();
+    up.Check(a, a, NextUp(Real::FromBinary80(a)).ToBinary80(),
+             X87Real::FromLongDouble(std::nextafter(v, std::numeric_limits<long double>::infinity())).ToBinary80());
+    down.Check(a, a, NextDown(Real::FromBinary80(a)).ToBinary80(),
+               X87Real::FromLongDouble(std::nextafter(v, -std::numeric_limits<long double>::infinity())).ToBinary80());
+  };
+  for (const Binary80 a : EdgeValues()) {
+    if (!soft::IsNaN(a)) check(a);
+  }
+  SampleSource src(14);
+  for (int i = 0; i < 100000; ++i) {
+    const Binary80 a = src.Operand();
+    if (!soft::IsNaN(a)) check(a);
+  }
+}
+
 // Of two NaNs the x87 passes on the one with the larger significand, and of
 // two with the same significand the positive one, whatever their order.
 TEST(SoftVsX87, WhichNaNAnOperationPassesOn) {
