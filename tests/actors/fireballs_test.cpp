@@ -26,7 +26,8 @@ struct FireWorld {
     w->Monsters[i] = Monster{1, x, y, x, y, 0, health};
     return w->Monsters[i];
   }
-  Fireball& Shoot(std::int32_t i, Real x, Real y, Real dx = 0.2_r, Real dy = 0.0_r) {
+  static constexpr Real kStepX = 0.2_r;  // a named constant: clang 14 takes no _r in a default argument
+  Fireball& Shoot(std::int32_t i, Real x, Real y, Real dx = kStepX, Real dy = Real{}) {
     w->Fireballs[i] = Fireball{x, y, dx, dy, true};
     return w->Fireballs[i];
   }
