@@ -7,6 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -180,6 +184,28 @@ TEST(ParseDecimal, AsStrtold) {
     if (!(mine == libc) && ++mismatches <= 10) ADD_FAILURE() << s << ": " << Hex(mine) << ", strtold " << Hex(libc);
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// Every decimal constant of the game's sources and tools, as the compiler
+// converts it (the _r literal runs ParseDecimal), against the x87 C library.
+TEST(RealLiteral, EveryConstantOfTheGameIsStrtolds) {
+  const std::regex literal(R"((?:^|[^\w.])([0-9][0-9.]*(?:[eE][+-]?[0-9]+)?)_r\b)");
+  int checked = 0;
+  const std::filesystem::path root = std::filesystem::path(DROSKELM_TEST_DIR).parent_path();
+  for (const char* dir : {"src", "tools"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / dir)) {
+      const auto ext = entry.path().extension();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
+        const std::string number = (*m)[1];
+        EXPECT_EQ(Hex(Parse(number)), Hex(Strtold(number))) << number << " in " << entry.path();
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
 }
 
 TEST(FormatDecimal, AsPrintf) {
