@@ -195,15 +195,15 @@ std::unique_ptr<World> CorridorWorld(Real player_x) {
   test::FillWalls(*w);
   for (std::int32_t r = 0; r <= 15; ++r) test::SetWall(*w, r, 5, 0);
   w->PlayerX = player_x;
-  w->PlayerY = 5.5L;
-  for (std::int32_t i = 1; i <= kMonsterCount; ++i) w->Monsters[i] = Monster{1, 1.5L, 5.5L, 1.5L, 5.5L, 0, 80};
+  w->PlayerY = 5.5_r;
+  for (std::int32_t i = 1; i <= kMonsterCount; ++i) w->Monsters[i] = Monster{1, 1.5_r, 5.5_r, 1.5_r, 5.5_r, 0, 80};
   return w;
 }
 
 TEST(BurnMonsters, ADeadMonsterWithNoPlaceFarEnoughStaysDeadUntilThereIsOne) {
-  auto w = CorridorWorld(8.0L);
-  ASSERT_FALSE(HasFreePlaceBeyond(*w, w->PlayerX, w->PlayerY, 10.0L));
-  const Monster dead{2, 9.5L, 5.5L, 9.5L, 5.5L, 7, 0};
+  auto w = CorridorWorld(8.0_r);
+  ASSERT_FALSE(HasFreePlaceBeyond(*w, w->PlayerX, w->PlayerY, 10.0_r));
+  const Monster dead{2, 9.5_r, 5.5_r, 9.5_r, 5.5_r, 7, 0};
   w->Monsters[3] = dead;
   w->Monsters[4].BurnTimer = 20;
   const Random before = w->Rng;
@@ -219,8 +219,8 @@ TEST(BurnMonsters, ADeadMonsterWithNoPlaceFarEnoughStaysDeadUntilThereIsOne) {
 
   // Back at the corridor's end there is room again: the slot is placed as at
   // start-up, with the same draws.
-  w->PlayerX = 15.5L;
-  auto same = CorridorWorld(15.5L);
+  w->PlayerX = 15.5_r;
+  auto same = CorridorWorld(15.5_r);
   same->Monsters = w->Monsters;
   same->Rng = w->Rng;
   SpawnMonster(*same, 3);
@@ -231,17 +231,17 @@ TEST(BurnMonsters, ADeadMonsterWithNoPlaceFarEnoughStaysDeadUntilThereIsOne) {
   EXPECT_EQ(m.Y, same->Monsters[3].Y);
   EXPECT_EQ(m.Kind, same->Monsters[3].Kind);
   EXPECT_FALSE(IsBlocked(*w, m.X, m.Y));
-  EXPECT_GT(w->PlayerX - m.X, 10.0L);
+  EXPECT_GT(w->PlayerX - m.X, 10.0_r);
 }
 
 TEST(BurnMonsters, APlacementThatRunsOutOfAttemptsInPlayLeavesTheSlotDead) {
   // The only place farther than 10 is a sliver at the corridor's far end, too
   // small for any draw to hit: the start-up rule says there is room, the
   // attempts run out, and the game goes on with the slot dead.
-  const Real reach = 10.0L + 1e-7L;
-  auto w = CorridorWorld(std::sqrt(reach * reach - 0.3L * 0.3L));
-  ASSERT_TRUE(HasFreePlaceBeyond(*w, w->PlayerX, w->PlayerY, 10.0L));
-  const Monster dead{1, 9.5L, 5.5L, 9.5L, 5.5L, 0, 0};
+  const Real reach = 10.0_r + 1e-7_r;
+  auto w = CorridorWorld(Sqrt(reach * reach - 0.3_r * 0.3_r));
+  ASSERT_TRUE(HasFreePlaceBeyond(*w, w->PlayerX, w->PlayerY, 10.0_r));
+  const Monster dead{1, 9.5_r, 5.5_r, 9.5_r, 5.5_r, 0, 0};
   w->Monsters[9] = dead;
   ASSERT_NO_THROW(BurnMonsters(*w));
   EXPECT_EQ(w->Monsters[9].Health, 0);

@@ -146,9 +146,9 @@ TEST_F(GameFixture, AMonsterWithNowhereToComeBackDoesNotEndTheGame) {
   StartUp(*world, p, session);
   world->MapGrid.fill(1);
   for (std::int32_t r = 0; r <= 15; ++r) world->MapGrid[CellIndex(r, 5)] = 0;
-  world->PlayerX = 8.0L;
-  world->PlayerY = 5.5L;
-  for (auto& m : world->Monsters) m = Monster{1, 1.5L, 5.5L, 1.5L, 5.5L, 0, 80};
+  world->PlayerX = 8.0_r;
+  world->PlayerY = 5.5_r;
+  for (auto& m : world->Monsters) m = Monster{1, 1.5_r, 5.5_r, 1.5_r, 5.5_r, 0, 80};
   world->Monsters[5].Health = 0;
   for (int frame = 1; frame <= 3; ++frame) {
     bool ended = true;

@@ -182,8 +182,8 @@ TEST(RenderView, FirstGridLineFallsBackToTheStartFarBeyondTheIntegerRange) {
   struct Case {
     Real from, to;
   };
-  const Case cases[] = {{1e30L, 1e30L + 1e14L}, {-1e30L, -1e30L - 1e14L}, {3e9L, 3e9L + 1.0L}, {-3e9L, -3e9L - 0.5L}};
-  for (const Case& c : cases) EXPECT_EQ(FirstGridLine(c.from, c.to), c.from) << static_cast<double>(c.from);
+  const Case cases[] = {{1e30_r, 1e30_r + 1e14_r}, {-1e30_r, -1e30_r - 1e14_r}, {3e9_r, 3e9_r + 1.0_r}, {-3e9_r, -3e9_r - 0.5_r}};
+  for (const Case& c : cases) EXPECT_EQ(FirstGridLine(c.from, c.to), c.from) << c.from;
 }
 
 TEST(RenderView, EyeOnALatticeLineTakesAFirstStepOfNoLength) {
