@@ -30,7 +30,7 @@
 #include "base/binary80.h"
 #include "base/decimal80.h"
 #include "base/soft_real.h"
-#include "base/trig_stub.h"
+#include "base/trig.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 #define DROSKELM_HAVE_X87_REAL 1
@@ -97,8 +97,10 @@ inline constexpr Real kPi = 3.141592653589793238462643383279502884_r;
 inline constexpr Real kTwoPi = 6.283185307179586476925286766559005768_r;  // exactly 2 x kPi
 inline constexpr Real kHalfPi = 1.570796326794896619231321691639751442_r;  // exactly kPi / 2
 
-inline Real Sin(Real a) { return Real::FromBinary80(trig_stub::Sin(a.ToBinary80())); }
-inline Real Cos(Real a) { return Real::FromBinary80(trig_stub::Cos(a.ToBinary80())); }
-inline Real ArcTan(Real a) { return Real::FromBinary80(trig_stub::ArcTan(a.ToBinary80())); }
+// The game's own, correctly rounded in integer arithmetic (base/trig.h): the
+// same bits from either Real, on every machine.
+inline Real Sin(Real a) { return Real::FromBinary80(SinBits(a.ToBinary80())); }
+inline Real Cos(Real a) { return Real::FromBinary80(CosBits(a.ToBinary80())); }
+inline Real ArcTan(Real a) { return Real::FromBinary80(ArcTanBits(a.ToBinary80())); }
 
 }  // namespace dk

@@ -42,9 +42,9 @@ TEST(RemoveHurtFlash, GivesThePictureTheFlashCovered) {
   auto w = std::make_unique<World>();
   HeadlessPlatform p;
   for (std::int32_t i = 0; i < kMapCells; ++i) w->MapGrid[static_cast<std::size_t>(i)] = (i * 7 % 5 == 0) ? 3 : 0;
-  w->PlayerX = 31.5L;
-  w->PlayerY = 30.25L;
-  w->PlayerAngle = 1.0L;
+  w->PlayerX = 31.5_r;
+  w->PlayerY = 30.25_r;
+  w->PlayerAngle = 1.0_r;
   w->MapVisible = true;
   w->FpsValue = 9876;
   w->Ammo = 15;
