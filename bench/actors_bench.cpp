@@ -14,6 +14,8 @@
 
 namespace {
 
+using dk::operator""_r;
+
 // The floor cells of the maze, spread out: the origins of the searches.
 std::vector<std::int32_t> FloorCells(const dk::World& w) {
   std::vector<std::int32_t> cells;
@@ -50,8 +52,8 @@ void BM_UpdateFlowField(benchmark::State& state) {
   for (auto _ : state) {
     const std::int32_t cell = cells[next];
     next = (next + 1) % cells.size();
-    w->PlayerX = static_cast<dk::Real>(cell / 64) + 0.5_r;
-    w->PlayerY = static_cast<dk::Real>(cell % 64) + 0.5_r;
+    w->PlayerX = dk::Real(cell / 64) + 0.5_r;
+    w->PlayerY = dk::Real(cell % 64) + 0.5_r;
     dk::UpdateFlowField(*w);
     benchmark::DoNotOptimize(w->PathCost.data());
     benchmark::ClobberMemory();
@@ -83,9 +85,9 @@ void BM_UpdateFireballs(benchmark::State& state) {
   std::int32_t slot = 0;
   for (std::int32_t cell = 0; cell < dk::kMapCells && slot < dk::kFireballCount; ++cell) {
     if (w->MapGrid[static_cast<std::size_t>(cell)] != 0) continue;
-    const dk::Real angle = static_cast<dk::Real>(slot) * 0.7_r;
+    const dk::Real angle = dk::Real(slot) * 0.7_r;
     ++slot;
-    w->Fireballs[slot] = dk::Fireball{static_cast<dk::Real>(cell / 64) + 0.5_r, static_cast<dk::Real>(cell % 64) + 0.5_r,
+    w->Fireballs[slot] = dk::Fireball{dk::Real(cell / 64) + 0.5_r, dk::Real(cell % 64) + 0.5_r,
                                       Cos(angle) * 0.2_r, Sin(angle) * 0.2_r, true};
   }
   const auto start = w->Fireballs;

@@ -17,6 +17,8 @@
 
 namespace {
 
+using dk::operator""_r;
+
 using dk::bench::Heading;
 
 // Times RenderView alone: the sprite list and the backdrop are made afresh
@@ -60,7 +62,7 @@ void BM_RenderViewCrowded(benchmark::State& state) {
 // texture row and one Round. The counts come from the same sixteen scenes
 // as BM_RenderView, walked once before the timing.
 struct SceneWork {
-  dk::Real Angle = 0;
+  dk::Real Angle;
   std::array<std::int32_t, dk::kScreenWidth> Steps{};
   std::array<std::int32_t, dk::kScreenWidth> Pixels{};
 };
@@ -113,22 +115,22 @@ void BM_FloorOfExactWork(benchmark::State& state) {
       const auto colour = static_cast<std::uint8_t>(r < 100 ? 16 * r / 100 : 1890 / (229 - r) + 191);
       std::memset(screen.data() + r * dk::kScreenWidth, colour, dk::kScreenWidth);
     }
-    dk::Real sum = 0;
+    dk::Real sum;
     for (std::int32_t c = 0; c < dk::kScreenWidth; ++c) {
-      const dk::Real a = scene.Angle + static_cast<dk::Real>(c) * 0.0049_r;
+      const dk::Real a = scene.Angle + dk::Real(c) * 0.0049_r;
       const dk::Real s = Sin(a);
       const dk::Real k = Cos(a);
-      dk::Real dx = 0, dy = 0;
+      dk::Real dx, dy;
       for (std::int32_t i = scene.Steps[static_cast<std::size_t>(c)]; i > 0; --i) {
         dx = dx + k;
         dy = dy + s;
         sum = sum + Sqrt(dx * dx + dy * dy);
       }
       dk::Real v = s;
-      const dk::Real v_step = 0.3125_r + k * 0.001_r;
+      const dk::Real v_step = 0.3125_r + dk::Real(k) * 0.001_r;
       std::uint8_t* pixel = screen.data() + dk::kScreenBytes - dk::kScreenWidth + c;
       for (std::int32_t i = scene.Pixels[static_cast<std::size_t>(c)]; i > 0; --i) {
-        *pixel = static_cast<std::uint8_t>(dk::Round(v) & 63);
+        *pixel = static_cast<std::uint8_t>(Round(v) & 63);
         v = v + v_step;
         pixel -= dk::kScreenWidth;
       }
@@ -166,8 +168,8 @@ void BM_DrawBackdrop(benchmark::State& state) {
 
 void BM_BuildSpriteList(benchmark::State& state) {
   auto w = std::make_unique<dk::World>();
-  for (std::int32_t i = 1; i <= dk::kMonsterCount; ++i) w->Monsters[i] = dk::Monster{1, 1.0_r * i, 2.0_r, 0, 0, 0, 20};
-  for (std::int32_t i = 1; i <= dk::kBottleCount; ++i) w->Bottles[i] = dk::Bottle{3.0_r, 1.0_r * i, true};
+  for (std::int32_t i = 1; i <= dk::kMonsterCount; ++i) w->Monsters[i] = dk::Monster{1, 1.0_r * dk::Real(i), 2.0_r, {}, {}, 0, 20};
+  for (std::int32_t i = 1; i <= dk::kBottleCount; ++i) w->Bottles[i] = dk::Bottle{3.0_r, 1.0_r * dk::Real(i), true};
   for (auto _ : state) {
     dk::BuildSpriteList(*w);
     benchmark::DoNotOptimize(w->SpriteCount);

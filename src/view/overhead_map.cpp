@@ -29,15 +29,15 @@ void DrawOverheadMap(World& world) {
   std::array<Real, kScreenWidth> column_b2{};
   for (std::int32_t column = 0; column < kScreenWidth; ++column) {
     const std::int32_t dc = column - 160;
-    column_b1[static_cast<std::size_t>(column)] = dc * b1;
-    column_b2[static_cast<std::size_t>(column)] = dc * b2;
+    column_b1[static_cast<std::size_t>(column)] = Real(dc) * b1;
+    column_b2[static_cast<std::size_t>(column)] = Real(dc) * b2;
   }
   const Real px = world.PlayerX;
   const Real py = world.PlayerY;
   for (std::int32_t row = 0; row < kScreenHeight; ++row) {
     const std::int32_t dr = row - 100;
-    const Real row_a1 = dr * a1;
-    const Real row_a2 = dr * a2;
+    const Real row_a1 = Real(dr) * a1;
+    const Real row_a2 = Real(dr) * a2;
     std::uint8_t* line = world.BackBuffer.data() + row * kScreenWidth;
     for (std::int32_t column = 0; column < kScreenWidth; ++column) {
       const Real wx = row_a1 + column_b1[static_cast<std::size_t>(column)] + px;
@@ -46,7 +46,7 @@ void DrawOverheadMap(World& world) {
       // truncations lie in 0..63, then that the cell is a wall. IsBlocked is
       // true for every point inside a wall cell and has no effects, so it
       // decides nothing here; and a truncation in 0..63 is -1 < v < 64.
-      if (!(wx > -1 && wx < 64 && wy > -1 && wy < 64)) continue;
+      if (!(wx > -1_r && wx < 64_r && wy > -1_r && wy < 64_r)) continue;
       if (world.MapGrid[static_cast<std::size_t>(CellIndex(Trunc(wx), Trunc(wy)))] != 0) {
         line[column] = kWallColour;
       }

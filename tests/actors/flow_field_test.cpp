@@ -282,9 +282,9 @@ TEST(StepClear, AnswersAsPathClearForEveryNeighbourhood) {
         test::SetWall(*w, x, y, k % 2 == 0 ? 1 : 200);
       }
       for (int d = 0; d < 8; ++d) {
-        const int nx = cx + static_cast<int>(kNeighborDX[d]), ny = cy + static_cast<int>(kNeighborDY[d]);
+        const int nx = cx + Trunc(kNeighborDX[d]), ny = cy + Trunc(kNeighborDY[d]);
         if (nx < 0 || nx > 63 || ny < 0 || ny > 63) continue;
-        ASSERT_EQ(StepClear(*w, cx, cy, d), PathClear(*w, cx + 0.5L, cy + 0.5L, nx + 0.5L, ny + 0.5L))
+        ASSERT_EQ(StepClear(*w, cx, cy, d), PathClear(*w, Real(cx) + 0.5_r, Real(cy) + 0.5_r, Real(nx) + 0.5_r, Real(ny) + 0.5_r))
             << "cell " << cx << "," << cy << " pattern " << pattern << " direction " << d;
       }
     }
@@ -318,9 +318,9 @@ void ReferenceFlowField(World& w) {
     for (int k = 0; k < n; ++k) {
       const int cx = bucket.Cells[k].X, cy = bucket.Cells[k].Y;
       for (int d = 0; d < 8; ++d) {
-        const int nx = cx + static_cast<int>(kNeighborDX[d]), ny = cy + static_cast<int>(kNeighborDY[d]);
+        const int nx = cx + Trunc(kNeighborDX[d]), ny = cy + Trunc(kNeighborDY[d]);
         if (nx < 0 || nx > 63 || ny < 0 || ny > 63) continue;
-        if (!PathClear(w, cx + 0.5L, cy + 0.5L, nx + 0.5L, ny + 0.5L)) continue;
+        if (!PathClear(w, Real(cx) + 0.5_r, Real(cy) + 0.5_r, Real(nx) + 0.5_r, Real(ny) + 0.5_r)) continue;
         if (w.PathVisited[CellIndex(nx, ny)] != 0) continue;
         const int s = std::abs(nx - cx) + std::abs(ny - cy) == 2 ? 3 : 2;
         w.PathVisited[CellIndex(nx, ny)] = 1;
@@ -379,8 +379,8 @@ TEST(UpdateFlowField, MatchesTheSearchAsDescribedOverWholeMaps) {
     Random where;
     SeedRandom(where, 99);
     for (int search = 0; search < 12; ++search) {
-      const Real x = RandomReal(where) * 64.0L;
-      const Real y = RandomReal(where) * 64.0L;
+      const Real x = RandomReal(where) * 64.0_r;
+      const Real y = RandomReal(where) * 64.0_r;
       for (World* w : {fast.get(), slow.get()}) PutPlayer(*w, x, y);
       UpdateFlowField(*fast);
       ReferenceFlowField(*slow);

@@ -285,7 +285,7 @@ TEST(ShadeFloorSpan, EndRowIsKeptInsideTheGreyRamp) {
 void ReferenceDrawColumn(World& w, ColumnState& st, std::int32_t top, std::int32_t bottom, Real top_exact,
                          Real bottom_exact, std::int32_t tex_column, std::int32_t id) {
   const TextureBlock* block = (id >= 1 && id <= 17) ? w.Textures[static_cast<std::size_t>(id)].get() : nullptr;
-  if (block == nullptr || std::fabs(bottom_exact - top_exact) < 0.001L) {
+  if (block == nullptr || Abs(bottom_exact - top_exact) < 0.001_r) {
     FillColumn(w, st, top, bottom, 210);
     return;
   }
@@ -330,14 +330,14 @@ TEST(DrawColumn, MatchesTheColumnAsDescribedForManyRuns) {
     }
   }
   for (int run = 0; run < 4000; ++run) {
-    const Real centre = RandomReal(rng) * 300.0L - 50.0L;
-    const Real half = run % 3 == 0 ? RandomReal(rng) * 3.0L : RandomReal(rng) * 250.0L;
+    const Real centre = RandomReal(rng) * 300.0_r - 50.0_r;
+    const Real half = run % 3 == 0 ? RandomReal(rng) * 3.0_r : RandomReal(rng) * 250.0_r;
     const Real top_exact = centre - half, bottom_exact = centre + half;
     const std::int32_t id = 1 + RandomBelow(rng, 8);  // 8: no texture, solid grey
     const std::int32_t size = id <= 7 ? 1 << (id - 1) : 1;
     const std::int32_t tex_column = RandomBelow(rng, size);
     ColumnState a = FreshColumn(RandomBelow(rng, 320));
-    a.Shade = RandomReal(rng) * 3.5L - 0.5L;
+    a.Shade = RandomReal(rng) * 3.5_r - 0.5_r;
     a.ClipRow = run % 5 == 0 ? RandomBelow(rng, 201) : 200;
     ColumnState b = a;
     DrawColumn(*fast, a, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, tex_column, id);
@@ -349,20 +349,20 @@ TEST(DrawColumn, MatchesTheColumnAsDescribedForManyRuns) {
 
 // ShadeFloorSpan as the game describes it: each row's tests on reals.
 void ReferenceShadeFloorSpan(World& w, ColumnState& st, Real near_edge, Real far_edge) {
-  const std::int32_t first = std::max(Trunc(far_edge - 1.0L), 0);
-  const std::int32_t last = std::min(Trunc(near_edge + 2.0L), 199);
+  const std::int32_t first = std::max(Trunc(far_edge - 1.0_r), 0);
+  const std::int32_t last = std::min(Trunc(near_edge + 2.0_r), 199);
   for (std::int32_t row = first; row <= last; ++row) {
     std::uint8_t& p = w.BackBuffer[static_cast<std::size_t>(row * kScreenWidth + st.Column)];
-    const Real r = row, r1 = r + 1.0L;
-    if (far_edge < r && r < near_edge - 1.0L) {
+    const Real r = Real(row), r1 = r + 1.0_r;
+    if (far_edge < r && r < near_edge - 1.0_r) {
       p = 192;
     } else if (far_edge <= r1 && r <= near_edge) {
       const bool far_in = r < far_edge && far_edge < r1, near_in = r < near_edge && near_edge < r1;
-      const Real keep = far_in && near_in ? 1.0L - std::fabs(near_edge - far_edge)
+      const Real keep = far_in && near_in ? 1.0_r - Abs(near_edge - far_edge)
                         : far_in          ? Frac(far_edge)
-                        : near_in         ? 1.0L - Frac(near_edge)
-                                          : 1.0L;
-      p = static_cast<std::uint8_t>(std::clamp(Round((p - 192) * keep + 192.0L), 192, 254));
+                        : near_in         ? 1.0_r - Frac(near_edge)
+                                          : 1.0_r;
+      p = static_cast<std::uint8_t>(std::clamp(Round(Real(p - 192) * keep + 192.0_r), 192, 254));
     }
   }
   st.FloorEdge = far_edge;
@@ -372,15 +372,15 @@ void ReferenceShadeFloorSpan(World& w, ColumnState& st, Real near_edge, Real far
 // either side of them, in one row, crossed over, below the screen, and
 // random ones over the floor, each over a column of varied colours.
 TEST(ShadeFloorSpan, MatchesTheSpanAsDescribedForManyEdges) {
-  std::vector<Real> edges = {0.0L, 0.5L, 1.0L, 99.0L, 100.0L, 100.5L, 150.25L, 198.0L, 199.0L, 199.5L, 200.0L,
-                             201.0L, 230.0L, 599.75L, -0.5L, -3.0L, 1e12L, -1e12L};
+  std::vector<Real> edges = {0.0_r, 0.5_r, 1.0_r, 99.0_r, 100.0_r, 100.5_r, 150.25_r, 198.0_r, 199.0_r, 199.5_r, 200.0_r,
+                             201.0_r, 230.0_r, 599.75_r, -0.5_r, -3.0_r, 1e12_r, -1e12_r};
   for (Real e : std::vector<Real>(edges)) {
-    edges.push_back(std::nextafter(e, 1e30L));
-    edges.push_back(std::nextafter(e, -1e30L));
+    edges.push_back(NextUp(e));
+    edges.push_back(NextDown(e));
   }
   Random rng;
   SeedRandom(rng, 12);
-  for (int i = 0; i < 300; ++i) edges.push_back(100.0L + RandomReal(rng) * 120.0L);
+  for (int i = 0; i < 300; ++i) edges.push_back(100.0_r + RandomReal(rng) * 120.0_r);
   auto fast = MarkedWorld();
   auto slow = MarkedWorld();
   for (std::size_t i = 0; i < fast->BackBuffer.size(); ++i) {
@@ -389,14 +389,14 @@ TEST(ShadeFloorSpan, MatchesTheSpanAsDescribedForManyEdges) {
   int pair = 0;
   for (Real near_edge : edges) {
     for (Real far_edge : edges) {
-      if ((++pair % 3) != 0 && near_edge > 0 && far_edge > 0 && std::fabs(near_edge - far_edge) > 30) continue;
+      if ((++pair % 3) != 0 && near_edge > 0_r && far_edge > 0_r && Abs(near_edge - far_edge) > 30_r) continue;
       ColumnState a = FreshColumn(pair % 320);
       ColumnState b = a;
       ShadeFloorSpan(*fast, a, near_edge, far_edge);
       ReferenceShadeFloorSpan(*slow, b, near_edge, far_edge);
       ASSERT_EQ(a.FloorEdge, b.FloorEdge);
       ASSERT_EQ(fast->BackBuffer, slow->BackBuffer)
-          << "near " << static_cast<double>(near_edge) << " far " << static_cast<double>(far_edge);
+          << "near " << near_edge << " far " << far_edge;
     }
   }
 }

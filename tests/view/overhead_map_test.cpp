@@ -140,14 +140,14 @@ TEST(OverheadMap, OpenCellsKeepTheViewUnderneath) {
 // solidity test, the truncations in 0..63, the cell.
 void ReferenceOverheadMap(World& w) {
   const Real a = w.PlayerAngle;
-  const Real a1 = -0.35L * std::cos(a), b1 = -0.35L * std::sin(a);
-  const Real a2 = -0.35L * std::cos(a - kHalfPi), b2 = -0.35L * std::sin(a - kHalfPi);
+  const Real a1 = -0.35_r * Cos(a), b1 = -0.35_r * Sin(a);
+  const Real a2 = -0.35_r * Cos(a - kHalfPi), b2 = -0.35_r * Sin(a - kHalfPi);
   for (int row = 0; row < kScreenHeight; ++row) {
     for (int column = 0; column < kScreenWidth; ++column) {
       const int dr = row - 100, dc = column - 160;
-      const Real wx = dr * a1 + dc * b1 + w.PlayerX;
-      const Real wy = dr * a2 + dc * b2 + w.PlayerY;
-      if (!(-1 < wx && wx < 65 && -1 < wy && wy < 65)) continue;
+      const Real wx = Real(dr) * a1 + Real(dc) * b1 + w.PlayerX;
+      const Real wy = Real(dr) * a2 + Real(dc) * b2 + w.PlayerY;
+      if (!(-1_r < wx && wx < 65_r && -1_r < wy && wy < 65_r)) continue;
       if (!IsBlocked(w, wx, wy)) continue;
       const int cx = Trunc(wx), cy = Trunc(wy);
       if (cx < 0 || cx > 63 || cy < 0 || cy > 63) continue;
@@ -176,12 +176,12 @@ TEST(OverheadMap, MatchesTheMapAsDescribedEverywhere) {
     } else {
       for (auto& cell : w->MapGrid) cell = RandomBelow(rng, 100) < 20 * maze ? static_cast<std::uint8_t>(1 + RandomBelow(rng, 250)) : 0;
     }
-    const Real places[][2] = {{10.5L, 20.25L}, {0.0L, 0.0L},   {-0.5L, 32.0L}, {63.99L, 63.99L},
-                              {64.0L, 10.0L},  {70.0L, -5.0L}, {32.0L, 64.5L}, {1.0L / 3.0L, 61.7L}};
-    const Real angles[] = {0.0L, kHalfPi, kPi, 3.0L * kHalfPi, kTwoPi, -0.1L, 1e-12L, kHalfPi - 1e-15L, 7.5L};
+    const Real places[][2] = {{10.5_r, 20.25_r}, {0.0_r, 0.0_r},   {-0.5_r, 32.0_r}, {63.99_r, 63.99_r},
+                              {64.0_r, 10.0_r},  {70.0_r, -5.0_r}, {32.0_r, 64.5_r}, {1.0_r / 3.0_r, 61.7_r}};
+    const Real angles[] = {0.0_r, kHalfPi, kPi, 3.0_r * kHalfPi, kTwoPi, -0.1_r, 1e-12_r, kHalfPi - 1e-15_r, 7.5_r};
     for (const auto& place : places) {
       for (int k = 0; k < 12; ++k) {
-        const Real angle = k < 9 ? angles[k] : RandomReal(rng) * 20.0L - 10.0L;
+        const Real angle = k < 9 ? angles[k] : RandomReal(rng) * 20.0_r - 10.0_r;
         auto ref = std::make_unique<World>();
         ref->MapGrid = w->MapGrid;
         for (World* v : {w.get(), ref.get()}) {
@@ -192,9 +192,9 @@ TEST(OverheadMap, MatchesTheMapAsDescribedEverywhere) {
         }
         DrawOverheadMap(*w);
         ReferenceOverheadMap(*ref);
-        ASSERT_EQ(w->BackBuffer, ref->BackBuffer) << "maze " << maze << " at " << static_cast<double>(place[0]) << ", "
-                                                  << static_cast<double>(place[1]) << " angle "
-                                                  << static_cast<double>(angle);
+        ASSERT_EQ(w->BackBuffer, ref->BackBuffer) << "maze " << maze << " at " << place[0] << ", "
+                                                  << place[1] << " angle "
+                                                  << angle;
       }
     }
   }

@@ -80,10 +80,10 @@ TEST(RenderView, ColumnAnglesAreTheArcTangentOfEveryColumn) {
   // The angles are worked out once for the screen's columns; on and off the
   // screen they are the formula's, to the last bit.
   for (std::int32_t c = -40; c < kScreenWidth + 40; ++c) {
-    const Real expected = std::atan(static_cast<Real>(c) / 160.0L - 1.0L);
+    const Real expected = ArcTan(static_cast<Real>(c) / 160.0_r - 1.0_r);
     const Real offset = ColumnOffsetOf(c);
     EXPECT_EQ(offset, expected) << c;
-    EXPECT_EQ(std::signbit(offset), std::signbit(expected)) << c;
+    EXPECT_EQ(offset.ToBinary80().Negative(), expected.ToBinary80().Negative()) << c;
   }
 }
 
