@@ -111,9 +111,10 @@ TEST(DemoFile, VersionsAreChecked) {
     std::uint16_t version;
     const char* expected;
   };
-  for (const Case& c : {Case{3, "newer droskelm (demo format 3, this one reads 2)"},
+  for (const Case& c : {Case{4, "newer droskelm (demo format 4, this one reads 3)"},
                         Case{65535, "newer droskelm (demo format 65535"}, Case{0, "corrupted"},
-                        Case{1, "made by an older droskelm (demo format 1, this one reads 2 only); record it anew"}}) {
+                        Case{1, "made by an older droskelm (demo format 1, this one reads 3 only); record it anew"},
+                        Case{2, "made by an older droskelm (demo format 2, this one reads 3 only); record it anew"}}) {
     std::string bad = bytes;
     bad[8] = static_cast<char>(c.version & 0xFF);
     bad[9] = static_cast<char>(c.version >> 8);

@@ -123,7 +123,7 @@ TEST_F(DemoCli, BadDemosGetOneLineAndExitCode1) {
   ASSERT_EQ(Record().Code, 0);
   const std::string good = ReadBytes(dir_ / "run.demo");
   std::string newer = good;
-  newer[8] = 3;
+  newer[8] = 4;
   std::string flipped = good;
   flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x10);
   WriteFile(dir_ / "cut.demo", good.substr(0, good.size() - 7));
@@ -139,7 +139,7 @@ TEST_F(DemoCli, BadDemosGetOneLineAndExitCode1) {
   };
   const Case cases[] = {
       {"cut.demo", kData, "truncated"},
-      {"newer.demo", kData, "made by a newer droskelm (demo format 3, this one reads 2)"},
+      {"newer.demo", kData, "made by a newer droskelm (demo format 4, this one reads 3)"},
       {"flipped.demo", kData, "corrupted"},
       {"empty.demo", kData, "not a droskelm demo (the file is empty)"},
       {"script.demo", kData, "not a droskelm demo"},

@@ -17,8 +17,11 @@
 namespace dk {
 
 // Version 2 added demos cut short (the recording ended by a signal or a lost
-// display); version 1 files are no longer read.
-inline constexpr std::uint16_t kDemoVersion = 2;
+// display). Version 3: the game's own correctly rounded sine, cosine and
+// arctangent; the C library's of versions 1 and 2 differ from them in the
+// last bit now and then, so an older demo would replay into a desync. Only
+// version 3 files are read.
+inline constexpr std::uint16_t kDemoVersion = 3;
 // Frames between two world checksums written into a recording.
 inline constexpr std::int64_t kDemoSyncInterval = 64;
 
