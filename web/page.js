@@ -20,12 +20,12 @@ const page = {
   recorded: null,      // bytes of the demo the last recorded run wrote
   lastEnd: null,       // {code, checksum} of the last run
   kind: null,          // what the last run was: 'play', 'record', 'replay' or 'time'
-  stage: 'loading',
+  screen: 'loading',
   stopping: false,     // true while a run is being ended for another one
 };
 window.droskelmPage = page;
 
-const stageHints = {
+const screenHints = {
   title: 'Press any key to start.',
   play: 'Click the picture to capture the mouse. W S A D walk, Space casts, Tab shows the map, Esc ends the game.',
   ending: 'Look around as long as you like; Esc leaves.',
@@ -33,12 +33,12 @@ const stageHints = {
   shutdown: 'The game is over. "New game" or a click on the picture plays again.',
 };
 
-// What the status line says while `stage` is up in the run going on.
-function hintFor(stage) {
-  if (page.kind === 'replay' && stage !== 'shutdown') return 'Replaying the demo at its pace; Esc stops it.';
-  if (page.kind === 'time' && stage !== 'shutdown') return 'Timing the demo: it plays as fast as it goes.';
-  const hint = stageHints[stage];
-  if (hint && page.kind === 'record' && stage !== 'shutdown') return 'Recording. ' + hint;
+// What the status line says while `screen` is up in the run going on.
+function hintFor(screen) {
+  if (page.kind === 'replay' && screen !== 'shutdown') return 'Replaying the demo at its pace; Esc stops it.';
+  if (page.kind === 'time' && screen !== 'shutdown') return 'Timing the demo: it plays as fast as it goes.';
+  const hint = screenHints[screen];
+  if (hint && page.kind === 'record' && screen !== 'shutdown') return 'Recording. ' + hint;
   return hint;
 }
 
@@ -163,11 +163,11 @@ function run(kind) {
 
 const Module = window.Module = {
   canvas: screenCanvas,
-  onStage(stage, frames) {
-    if (stage !== page.stage) {
-      page.stage = stage;
-      document.body.dataset.stage = stage;
-      const hint = hintFor(stage);
+  onScreen(screen, frames) {
+    if (screen !== page.screen) {
+      page.screen = screen;
+      document.body.dataset.screen = screen;
+      const hint = hintFor(screen);
       if (hint) setStatus(hint);
     }
     document.body.dataset.frames = String(frames);
@@ -182,11 +182,11 @@ const Module = window.Module = {
     page.lastEnd = { code, checksum };
     document.body.dataset.exitCode = String(code);
     document.body.dataset.checksum = checksum;
-    if (page.stage !== 'shutdown' || code !== 0) {
-      page.stage = 'ended';
-      document.body.dataset.stage = 'ended';
+    if (page.screen !== 'shutdown' || code !== 0) {
+      page.screen = 'ended';
+      document.body.dataset.screen = 'ended';
     }
-    setStatus(code === 0 ? stageHints.shutdown : 'The run ended. "New game" plays again.');
+    setStatus(code === 0 ? screenHints.shutdown : 'The run ended. "New game" plays again.');
   },
   onTextMode() {
     if (document.pointerLockElement) document.exitPointerLock();

@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 
 import {
   canvasPixels, dataDir, decodeIndexedPng, demoFinalChecksum, frames, launchBrowser, openPage, repo, runDesktop,
-  servePage, tempDir, waitFrames, waitForRunEnd, waitForStage,
+  servePage, tempDir, waitFrames, waitForRunEnd, waitForScreen,
 } from './support.mjs';
 
 let server;
@@ -73,7 +73,7 @@ async function endThroughTheCredits(page, meanwhile = async () => {}) {
   await meanwhile();
   await page.waitForTimeout(300);  // past the moment in which an Esc counts as the one that freed the pointer
   await page.keyboard.press('Escape');
-  await waitForStage(page, 'credits');
+  await waitForScreen(page, 'credits');
   await page.keyboard.press('x');
   return waitForRunEnd(page);
 }
@@ -81,7 +81,7 @@ async function endThroughTheCredits(page, meanwhile = async () => {}) {
 describe('the picture', () => {
   it('shows the title picture exactly as the headless harness draws it', async () => {
     const page = await openPage(browser.context, server.url, '?seed=1');
-    await waitForStage(page, 'title');
+    await waitForScreen(page, 'title');
     const shown = await canvasPixels(page);
     const want = desktopTitlePicture();
     assert.equal(want.width, 320);
@@ -111,7 +111,7 @@ describe('the picture', () => {
 describe('screenshots', () => {
   it('saves the picture at 1600 x 1200 on F9 and on the button, each pixel 5 x 6', async () => {
     const page = await openPage(browser.context, server.url, '?seed=1');
-    await waitForStage(page, 'title');
+    await waitForScreen(page, 'title');
     for (const how of ['F9', 'button']) {
       const [download] = await Promise.all([
         page.waitForEvent('download'),
@@ -144,7 +144,7 @@ describe('screenshots', () => {
       assert.equal(saved.wrong, 0, `${how}: pixels that are not the picture's`);
     }
     // F9 never reached the game: the title still waits for its key.
-    assert.equal(await page.evaluate(() => document.body.dataset.stage), 'title');
+    assert.equal(await page.evaluate(() => document.body.dataset.screen), 'title');
     await page.close();
   });
 });
@@ -152,7 +152,7 @@ describe('screenshots', () => {
 describe('a game with the keyboard and the mouse', () => {
   it('plays from the title through the map to the credits, the game taking its keys', async () => {
     const page = await openPage(browser.context, server.url, '?seed=4');
-    await waitForStage(page, 'title');
+    await waitForScreen(page, 'title');
     // Every key the game takes has its default action prevented (Tab would
     // move the focus, Space scroll, Backspace go back).
     await page.evaluate(() => {
@@ -160,7 +160,7 @@ describe('a game with the keyboard and the mouse', () => {
       window.addEventListener('keydown', (e) => window.defaults.push([e.code, e.defaultPrevented]));
     });
     await page.keyboard.press('Enter');
-    await waitForStage(page, 'play');
+    await waitForScreen(page, 'play');
 
     // A click on the picture captures the pointer.
     await page.click('#screen');
@@ -213,24 +213,24 @@ describe('a game with the keyboard and the mouse', () => {
 
     const end = await endThroughTheCredits(page, async () => {
       await waitFrames(page, 10);
-      assert.equal(await page.evaluate(() => document.body.dataset.stage), 'play', 'the first Esc reached the game');
+      assert.equal(await page.evaluate(() => document.body.dataset.screen), 'play', 'the first Esc reached the game');
     });
     assert.equal(end.code, 0);
-    assert.equal(await page.evaluate(() => document.body.dataset.stage), 'shutdown');
+    assert.equal(await page.evaluate(() => document.body.dataset.screen), 'shutdown');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
   it('in fullscreen with the keyboard lock gives Esc to the game even with the pointer captured', async () => {
     const page = await openPage(browser.context, server.url, '?seed=3');
-    await waitForStage(page, 'title');
+    await waitForScreen(page, 'title');
     await page.keyboard.press('x');
-    await waitForStage(page, 'play');
+    await waitForScreen(page, 'play');
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement?.id === 'game');
     await page.click('#screen');
     await page.waitForFunction(() => document.pointerLockElement !== null);
     await page.keyboard.press('Escape');
-    await waitForStage(page, 'credits');
+    await waitForScreen(page, 'credits');
     await page.keyboard.press('x');
     assert.equal((await waitForRunEnd(page)).code, 0);
     // Back in text mode the pointer is free again.
@@ -276,9 +276,9 @@ describe('demos', () => {
   it('records a game whose demo the desktop replays to the same final state', async () => {
     const page = await openPage(browser.context, server.url, '?start=no');
     await page.click('#record');
-    await waitForStage(page, 'title');
+    await waitForScreen(page, 'title');
     await page.keyboard.press('x');
-    await waitForStage(page, 'play');
+    await waitForScreen(page, 'play');
     await page.click('#screen');
     await page.waitForFunction(() => document.pointerLockElement !== null);
     await page.keyboard.down('w');
@@ -334,7 +334,7 @@ describe('bad files from the player', () => {
       assert.equal(end.code, 1, name);
       // Back to the shipped files, which play.
       await page.click('#shipped');
-      await waitForStage(page, 'title');
+      await waitForScreen(page, 'title');
       assert.equal(await page.isVisible('#shipped'), false);
     }
     assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true);

@@ -82,8 +82,8 @@ export async function openPage(context, url, query = '') {
   return page;
 }
 
-export async function waitForStage(page, stage, timeout = 60000) {
-  await page.waitForFunction((s) => document.body.dataset.stage === s, stage, { timeout });
+export async function waitForScreen(page, screen, timeout = 60000) {
+  await page.waitForFunction((s) => document.body.dataset.screen === s, screen, { timeout });
 }
 
 // Waits for the end of the run; its exit code and final world checksum.

@@ -1,8 +1,8 @@
 // droskelm in the browser: the page calls these functions (through Asyncify,
 // so each returns a promise) instead of a command line. The wrappers are the
 // desktop's:
-//   play:      StageReport -> (DemoRecorder ->) web platform
-//   replay:    StageReport -> FrameTimer -> DemoPlayer -> web platform, or the
+//   play:      ScreenReport -> (DemoRecorder ->) web platform
+//   replay:    ScreenReport -> FrameTimer -> DemoPlayer -> web platform, or the
 //              timing screen for a timedemo
 // Every message the desktop prints on standard error goes to the page's
 // Module.onMessage as the same one line; the end of a run goes to
@@ -39,8 +39,8 @@ EM_JS(void, dk_web_run_end, (int code, const char* checksum), {
 EM_JS(void, dk_web_timing, (const char* line), {
   if (Module.onTiming) Module.onTiming(UTF8ToString(line));
 });
-EM_JS(void, dk_web_stage, (const char* stage, double frames), {
-  if (Module.onStage) Module.onStage(UTF8ToString(stage), frames);
+EM_JS(void, dk_web_screen, (const char* screen, double frames), {
+  if (Module.onScreen) Module.onScreen(UTF8ToString(screen), frames);
 });
 // clang-format on
 
@@ -57,9 +57,9 @@ void Message(const std::string& text) { dk_web_message(("droskelm: " + text).c_s
 
 // Tells the page which screen is up and how many frames were shown, so it
 // can say what the keys do now (and its tests can follow the run).
-class StageReport : public dk::PlatformWrapper {
+class ScreenReport : public dk::PlatformWrapper {
  public:
-  StageReport(dk::Platform& inner, const dk::Session& session) : PlatformWrapper(inner), session_(session) {}
+  ScreenReport(dk::Platform& inner, const dk::Session& session) : PlatformWrapper(inner), session_(session) {}
 
   void ShowScreen(const std::uint8_t* pixels) override {
     ++frames_;
@@ -72,7 +72,7 @@ class StageReport : public dk::PlatformWrapper {
   }
 
  private:
-  void Report() { dk_web_stage(dk::ScreenName(session_.Current), static_cast<double>(frames_)); }
+  void Report() { dk_web_screen(dk::ScreenName(session_.Current), static_cast<double>(frames_)); }
 
   const dk::Session& session_;
   std::int64_t frames_ = 0;
@@ -152,14 +152,14 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
     auto web = dk::MakeWebPlatform({});
     auto world = std::make_unique<dk::World>();
     if (record.empty()) {
-      StageReport report(*web, session);
+      ScreenReport report(*web, session);
       const int code = dk::RunGame(*world, report, session);
       checksum = dk::WorldChecksum(*world);
       return code;
     }
     dk::DemoRecorder recorder(*web, session.Seed, std::move(sums));
     recorder.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
-    StageReport report(recorder, session);
+    ScreenReport report(recorder, session);
     int code = 0;
     try {
       code = dk::RunGame(*world, report, session);
@@ -199,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     dk::DemoPlayer player(demo, *screen, options);
     player.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
     dk::FrameTimer timer(player);
-    StageReport report(timer, session);
+    ScreenReport report(timer, session);
 
     timer.Start();
     const int code = dk::RunGame(*world, report, session);
