@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/pc/bios_clock.h"
 #include "platform/key_buffer.h"
+#include "platform/pc/bios_clock.h"
 #include "platform/pc/typematic.h"
-#include "platform/web/canvas_picture.h"
 #include "platform/pc/virtual_mouse.h"
+#include "platform/web/canvas_picture.h"
 #include "platform/web/dom_keys.h"
 
 // The page's side of the Esc rule and of text mode.
@@ -45,6 +45,9 @@ constexpr int kNapMs = 4;
 // own Esc that freed it.
 constexpr double kEscAfterUnlockMs = 250;
 
+// The page's request to end the run: set from the page's own event handler,
+// between two of the game's waits, so it is a flag beside the platform, not
+// a call on it.
 bool g_stop_requested = false;
 
 void StopIfRequested() {
@@ -109,10 +112,9 @@ class WebPlatform final : public Platform {
   void SetMouseVerticalRange(std::int32_t, std::int32_t) override {}
 
   void SetVideoMode(std::int32_t mode) override {
-    if (mode == kVideoModeGraphics) {
-      picture_.Blank();  // a mode switch clears the screen
-    } else {
-      picture_.Blank();
+    picture_.Blank();  // a mode switch clears the screen
+    if (mode != kVideoModeGraphics) {
+      // Back to text: the game is over, the pointer is the page's again.
       if (locked_) emscripten_exit_pointerlock();
       typematic_.Stop();
       dk_web_text_mode();
