@@ -31,16 +31,14 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fexceptions>)
 # The game's sources that the page runs: everything but the command line,
 # the frame dumps and the PNG files (no libpng here; the page saves its
 # screenshots through the canvas).
-set(web_dirs base world platform platform/pc platform/headless platform/demo platform/web gfx view actors player)
+set(web_dirs base world platform platform/pc platform/headless platform/demo platform/web gfx view actors player
+             shell shell/web)
 set(web_srcs "")
 foreach(dir IN LISTS web_dirs)
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/${dir}/*.cpp")
   list(APPEND web_srcs ${srcs})
 endforeach()
-list(FILTER web_srcs EXCLUDE REGEX "/(gfx|base)/png\\.cpp$")
-foreach(name game screens world_checksum demo_data frame_timer web/main)
-  list(APPEND web_srcs "${CMAKE_CURRENT_SOURCE_DIR}/src/shell/${name}.cpp")
-endforeach()
+list(FILTER web_srcs EXCLUDE REGEX "/(gfx|base)/png\\.cpp$|/shell/(main|cli|frame_output)\\.cpp$")
 
 set(web_out "${CMAKE_BINARY_DIR}/web")
 add_executable(droskelm_web ${web_srcs})

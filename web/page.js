@@ -103,6 +103,29 @@ function prepareRun() {
 
 // ---- runs -------------------------------------------------------------------
 
+// The options, kept in the browser between visits; ?fps=N (0 for none) in the
+// address wins over the pace chosen.
+function pace() {
+  if (params.has('fps')) return Number(params.get('fps')) || 0;
+  return Number($('pace').value);
+}
+function reducedFlash() { return $('reduced-flash').checked ? 1 : 0; }
+
+function keepOptions() {
+  try {
+    localStorage.setItem('droskelm.pace', $('pace').value);
+    localStorage.setItem('droskelm.reducedFlash', $('reduced-flash').checked ? '1' : '0');
+  } catch (e) { /* storage refused: the options last for this visit */ }
+}
+
+function restoreOptions() {
+  try {
+    const kept = localStorage.getItem('droskelm.pace');
+    if (kept !== null && [...$('pace').options].some((o) => o.value === kept)) $('pace').value = kept;
+    $('reduced-flash').checked = localStorage.getItem('droskelm.reducedFlash') === '1';
+  } catch (e) { /* nothing kept */ }
+}
+
 // Ends the run going on, for another one: its end is not reported.
 async function stopRun() {
   if (!page.running) return;
@@ -134,12 +157,13 @@ async function startRun(kind) {
       page.recorded = null;
       $('save-demo').hidden = true;
     }
-    call = Module.ccall('droskelm_play', 'number', ['string', 'string', 'number'],
-                        ['data', kind === 'record' ? 'recorded.demo' : '', seed], { async: true });
+    call = Module.ccall('droskelm_play', 'number', ['string', 'string', 'number', 'number', 'number'],
+                        ['data', kind === 'record' ? 'recorded.demo' : '', seed, pace(), reducedFlash()],
+                        { async: true });
   } else {
     FS.writeFile('/run/' + page.demo.name, page.demo.bytes);
-    call = Module.ccall('droskelm_replay', 'number', ['string', 'string', 'number'],
-                        ['data', page.demo.name, kind === 'time' ? 1 : 0], { async: true });
+    call = Module.ccall('droskelm_replay', 'number', ['string', 'string', 'number', 'number'],
+                        ['data', page.demo.name, kind === 'time' ? 1 : 0, reducedFlash()], { async: true });
   }
   page.running = call;
   let code = 1;
@@ -300,6 +324,10 @@ $('demo-file').addEventListener('change', (e) => {
   e.target.value = '';
 });
 $('time-demo').addEventListener('click', () => run('time'));
+restoreOptions();
+// A new choice takes effect with the next run; the game going on keeps its own.
+$('pace').addEventListener('change', keepOptions);
+$('reduced-flash').addEventListener('change', keepOptions);
 
 // A click on the picture when no game runs starts one (while one runs, the
 // game takes the click to capture the pointer).

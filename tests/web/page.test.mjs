@@ -220,6 +220,23 @@ describe('a game with the keyboard and the mouse', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+  it('keeps the pace of 30 passes a second that the window keeps', async () => {
+    const page = await openPage(browser.context, server.url, '?seed=6');
+    await waitForScreen(page, 'title');
+    await page.keyboard.press('x');
+    await waitForScreen(page, 'play');
+    // Frames counted over two seconds of the page's own clock; the bounds are
+    // wide, for a loaded machine, but far from the pace without a governor.
+    const rate = await page.evaluate(async () => {
+      const count = () => Number(document.body.dataset.frames);
+      const f0 = count(), t0 = performance.now();
+      await new Promise((r) => setTimeout(r, 2000));
+      return (count() - f0) / ((performance.now() - t0) / 1000);
+    });
+    assert.ok(rate > 15 && rate < 40, `${rate.toFixed(1)} passes a second`);
+    await page.close();
+  });
+
   it('in fullscreen with the keyboard lock gives Esc to the game even with the pointer captured', async () => {
     const page = await openPage(browser.context, server.url, '?seed=3');
     await waitForScreen(page, 'title');

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/key_buffer.h"
+#include "platform/pace.h"
 #include "platform/pc/bios_clock.h"
 #include "platform/pc/typematic.h"
 #include "platform/pc/virtual_mouse.h"
@@ -63,6 +64,7 @@ class WebPlatform final : public Platform {
       : picture_(options.Canvas),
         canvas_(options.Canvas),
         start_ms_(emscripten_get_now()),
+        pace_(options.PassesPerSecond),
         keys_(kKeyBufferSize),
         mouse_(options.MouseSensitivity) {
     Listen(true);
@@ -82,7 +84,10 @@ class WebPlatform final : public Platform {
 
   void DelayMs(std::int32_t ms) override {
     idle_polls_ = 0;
-    Sleep(std::max(ms, 0));
+    // With a pace, a pass delay lasts to the pass's deadline (the browser
+    // wakes the game to the millisecond, the schedule keeps the average).
+    const std::int64_t us = pace_.SleepUs(ElapsedUs(), ms);
+    Sleep(static_cast<std::int32_t>((us + 500) / 1000));
   }
 
   bool KeyAvailable() override {
@@ -134,7 +139,6 @@ class WebPlatform final : public Platform {
   std::int64_t ElapsedUs() const { return static_cast<std::int64_t>(ElapsedMs() * 1000); }
 
   // Yields to the browser for about `ms`; its events come in meanwhile.
-  // (The pace governor decides here how long a pass waits.)
   void Sleep(std::int32_t ms) {
     YieldToBrowser(ms);
     Repeat();
@@ -255,6 +259,7 @@ class WebPlatform final : public Platform {
   CanvasPicture picture_;
   std::string canvas_;
   double start_ms_;
+  FramePace pace_;
   KeyBuffer keys_;
   Typematic typematic_;
   VirtualMouse mouse_;

@@ -15,6 +15,7 @@ namespace dk {
 struct WebOptions {
   std::string Canvas = "#screen";  // CSS selector of the 320 x 200 canvas
   double MouseSensitivity = 1.0;   // mouse units per pixel of motion
+  int PassesPerSecond = 0;         // the frame pace (platform/pace.h); 0: none
 };
 
 // Makes the platform; it listens to the page from now until it is destroyed.

@@ -1,9 +1,11 @@
 // droskelm in the browser: the page calls these functions (through Asyncify,
 // so each returns a promise) instead of a command line. The wrappers are the
 // desktop's:
-//   play:      ScreenReport -> (DemoRecorder ->) web platform
-//   replay:    ScreenReport -> FrameTimer -> DemoPlayer -> web platform, or the
-//              timing screen for a timedemo
+//   play:      [DemoRecorder ->] [ReducedFlash ->] ScreenReport -> web platform
+//   replay:    [ReducedFlash ->] ScreenReport -> FrameTimer -> DemoPlayer -> web platform,
+//              or the timing screen for a timedemo
+// The frame pace lives in the web platform, below the recorder and the player,
+// as in the window.
 // Every message the desktop prints on standard error goes to the page's
 // Module.onMessage as the same one line; the end of a run goes to
 // Module.onRunEnd(exit code, final world checksum in hex); the desktop's
@@ -25,6 +27,7 @@
 #include "shell/demo_data.h"
 #include "shell/frame_timer.h"
 #include "shell/game.h"
+#include "shell/reduced_flash.h"
 #include "shell/world_checksum.h"
 #include "world/data_files.h"
 
@@ -136,7 +139,10 @@ extern "C" {
 
 // A game on the files in `data_dir`. With `record_path` not empty the run is
 // recorded and its demo written there at the end. `seed` 0: from the clock.
-EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_path, double seed) {
+// `passes_per_second`: the frame pace, 0 for none; `reduced_flash`: the hurt
+// flash at most once in kReducedFlashTicks ticks.
+EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_path, double seed,
+                                       int passes_per_second, int reduced_flash) {
   return Guarded([&](std::uint64_t& checksum) {
     dk::Session session;
     session.Data = dk::DataDir(data_dir);
@@ -149,20 +155,23 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
       demo_file = std::make_unique<dk::DemoFileOutput>(record);
     }
 
-    auto web = dk::MakeWebPlatform({});
+    dk::WebOptions web_options;
+    web_options.PassesPerSecond = passes_per_second;
+    auto web = dk::MakeWebPlatform(web_options);
     auto world = std::make_unique<dk::World>();
+    ScreenReport report(*web, session);
+    const auto flash = reduced_flash ? std::make_unique<dk::ReducedFlash>(report, *world, session) : nullptr;
+    dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : report;
     if (record.empty()) {
-      ScreenReport report(*web, session);
-      const int code = dk::RunGame(*world, report, session);
+      const int code = dk::RunGame(*world, game, session);
       checksum = dk::WorldChecksum(*world);
       return code;
     }
-    dk::DemoRecorder recorder(*web, session.Seed, std::move(sums));
+    dk::DemoRecorder recorder(game, session.Seed, std::move(sums));
     recorder.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
-    ScreenReport report(recorder, session);
     int code = 0;
     try {
-      code = dk::RunGame(*world, report, session);
+      code = dk::RunGame(*world, recorder, session);
     } catch (const dk::PlatformQuit&) {
       checksum = dk::WorldChecksum(*world);
       demo_file->Write(recorder.Finish(checksum));
@@ -176,8 +185,8 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
 
 // Replays the demo at `demo_path` on the files in `data_dir`: at its recorded
 // pace, or with `timing` as fast as it goes, reporting the desktop's
-// "timedemo: ..." line.
-EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_path, int timing) {
+// "timedemo: ..." line. `reduced_flash` as for droskelm_play.
+EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_path, int timing, int reduced_flash) {
   return Guarded([&](std::uint64_t& checksum) {
     const std::string file = demo_path;
     const dk::Demo demo = dk::LoadDemo(file);
@@ -200,9 +209,11 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     player.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
     dk::FrameTimer timer(player);
     ScreenReport report(timer, session);
+    const auto flash = reduced_flash ? std::make_unique<dk::ReducedFlash>(report, *world, session) : nullptr;
+    dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : report;
 
     timer.Start();
-    const int code = dk::RunGame(*world, report, session);
+    const int code = dk::RunGame(*world, game, session);
     timer.Stop();
     checksum = dk::WorldChecksum(*world);
     player.Finish(checksum);
