@@ -35,7 +35,7 @@
 #include "platform/headless/script.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/cli.h"
-#include "shell/demo_data.h"
+#include "shell/demo_runs.h"
 #include "shell/end_signal_watch.h"
 #include "shell/frame_output.h"
 #include "shell/frame_timer.h"

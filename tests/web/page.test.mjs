@@ -64,6 +64,15 @@ function desktopTitlePicture() {
   return desktopTitle;
 }
 
+// Opens the page (with `query`) and leaves the title screen: the game is in play.
+async function openInPlay(query) {
+  const page = await openPage(browser.context, server.url, query);
+  await waitForScreen(page, 'title');
+  await page.keyboard.press('x');
+  await waitForScreen(page, 'play');
+  return page;
+}
+
 // Ends a game with the pointer captured: the first Esc only frees the
 // pointer (`meanwhile` runs then), the next one ends the game, a key ends the
 // credits. The run's end.
@@ -220,11 +229,9 @@ describe('a game with the keyboard and the mouse', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
   it('keeps the pace of 30 passes a second that the window keeps', async () => {
-    const page = await openPage(browser.context, server.url, '?seed=6');
-    await waitForScreen(page, 'title');
-    await page.keyboard.press('x');
-    await waitForScreen(page, 'play');
+    const page = await openInPlay('?seed=6');
     // Frames counted over two seconds of the page's own clock; the bounds are
     // wide, for a loaded machine, but far from the pace without a governor.
     const rate = await page.evaluate(async () => {
@@ -238,10 +245,7 @@ describe('a game with the keyboard and the mouse', () => {
   });
 
   it('in fullscreen with the keyboard lock gives Esc to the game even with the pointer captured', async () => {
-    const page = await openPage(browser.context, server.url, '?seed=3');
-    await waitForScreen(page, 'title');
-    await page.keyboard.press('x');
-    await waitForScreen(page, 'play');
+    const page = await openInPlay('?seed=3');
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement?.id === 'game');
     await page.click('#screen');

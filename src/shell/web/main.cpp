@@ -24,7 +24,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/web/canvas_picture.h"
 #include "platform/web/web_platform.h"
-#include "shell/demo_data.h"
+#include "shell/demo_runs.h"
 #include "shell/frame_timer.h"
 #include "shell/game.h"
 #include "shell/reduced_flash.h"
@@ -113,6 +113,19 @@ std::uint64_t ClockSeed() {
          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// Sets `out` to the world's checksum when the run is over, however it ended.
+class FinalChecksum {
+ public:
+  FinalChecksum(const dk::World& world, std::uint64_t& out) : world_(world), out_(out) {}
+  ~FinalChecksum() { out_ = dk::WorldChecksum(world_); }
+  FinalChecksum(const FinalChecksum&) = delete;
+  FinalChecksum& operator=(const FinalChecksum&) = delete;
+
+ private:
+  const dk::World& world_;
+  std::uint64_t& out_;
+};
+
 // Runs `run`, reports how it ended, and returns the exit code, as the
 // desktop's main does.
 template <typename Run>
@@ -154,7 +167,6 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
       sums = dk::DemoDataSums(session.Data);
       demo_file = std::make_unique<dk::DemoFileOutput>(record);
     }
-
     dk::WebOptions web_options;
     web_options.PassesPerSecond = passes_per_second;
     auto web = dk::MakeWebPlatform(web_options);
@@ -162,24 +174,9 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
     ScreenReport report(*web, session);
     const auto flash = reduced_flash ? std::make_unique<dk::ReducedFlash>(report, *world, session) : nullptr;
     dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : report;
-    if (record.empty()) {
-      const int code = dk::RunGame(*world, game, session);
-      checksum = dk::WorldChecksum(*world);
-      return code;
-    }
-    dk::DemoRecorder recorder(game, session.Seed, std::move(sums));
-    recorder.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
-    int code = 0;
-    try {
-      code = dk::RunGame(*world, recorder, session);
-    } catch (const dk::PlatformQuit&) {
-      checksum = dk::WorldChecksum(*world);
-      demo_file->Write(recorder.Finish(checksum));
-      throw;
-    }
-    checksum = dk::WorldChecksum(*world);
-    demo_file->Write(recorder.Finish(checksum));
-    return code;
+    const FinalChecksum final_checksum(*world, checksum);
+    if (record.empty()) return dk::RunGame(*world, game, session);
+    return dk::RunGameRecorded(*world, game, session, std::move(sums), *demo_file);
   });
 }
 
@@ -202,6 +199,7 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
       screen = dk::MakeWebPlatform({});
     }
     auto world = std::make_unique<dk::World>();
+    const FinalChecksum final_checksum(*world, checksum);
     dk::DemoPlayerOptions options;
     options.Name = file;
     options.Pace = timing == 0;
@@ -215,8 +213,7 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     timer.Start();
     const int code = dk::RunGame(*world, game, session);
     timer.Stop();
-    checksum = dk::WorldChecksum(*world);
-    player.Finish(checksum);
+    player.Finish(dk::WorldChecksum(*world));
     if (timing) dk_web_timing(dk::FormatFrameTimes(timer.Times()).c_str());
     return code;
   });
