@@ -1,6 +1,7 @@
 #include "shell/demo_runs.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/demo/demo_recorder.h"
 #include "shell/world_checksum.h"
@@ -38,6 +39,20 @@ int RunGameRecorded(World& world, Platform& platform, Session& session, std::vec
   }
   file.Write(recorder.Finish(WorldChecksum(world)));
   return code;
+}
+
+void WatchReplay(DemoPlayer& player, const World& world, Session& session, PassTimer* passes) {
+  if (passes == nullptr) {
+    player.SetSyncChecksum([&world] { return WorldChecksum(world); });
+    return;
+  }
+  player.SetSyncChecksum([&world, passes] {
+    const auto start = PassTimer::Clock::now();
+    const std::uint64_t sum = WorldChecksum(world);
+    passes->Exclude(PassTimer::Clock::now() - start);
+    return sum;
+  });
+  session.OnCheckpoint = [passes](std::string_view phase) { passes->Checkpoint(phase); };
 }
 
 }  // namespace dk

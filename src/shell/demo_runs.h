@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/demo/demo_format.h"
+#include "platform/demo/demo_player.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "shell/pass_timer.h"
 #include "world/data_files.h"
 #include "world/world.h"
 
@@ -29,5 +31,11 @@ void CheckDemoDataFolder(const Demo& demo, const std::filesystem::path& file, co
 // starting another run), which is passed on. Returns RunGame's exit code.
 int RunGameRecorded(World& world, Platform& platform, Session& session, std::vector<std::uint64_t> sums,
                     DemoFileOutput& file);
+
+// A replay's checks: `player` compares the world's checksum with the
+// recording's. For a timing replay, `passes` hears every phase marker of the
+// session, and the checks, the replay's work rather than the game's, are
+// taken out of its pass times.
+void WatchReplay(DemoPlayer& player, const World& world, Session& session, PassTimer* passes);
 
 }  // namespace dk

@@ -248,19 +248,11 @@ int Replay(const dk::RunOptions& options) {
   player_options.Pace = !timing;
   player_options.MaxFrames = options.MaxFrames;
   dk::DemoPlayer player(demo, *screen, player_options);
-  // The demo's checks of the world are the replay's work, not the game's:
-  // the pass times leave them out.
+  // The pass timer listens first; the flash filter passes every marker on to it.
   dk::PassTimer passes;
-  player.SetSyncChecksum([&world, &passes] {
-    const auto start = dk::PassTimer::Clock::now();
-    const std::uint64_t sum = dk::WorldChecksum(*world);
-    passes.Exclude(dk::PassTimer::Clock::now() - start);
-    return sum;
-  });
+  dk::WatchReplay(player, *world, session, timing ? &passes : nullptr);
   dk::FrameTimer timer(player);
   dk::FrameOutput output(timer, *world, session, FrameOutputFor(options, 0));
-  // The pass timer listens first; the flash filter passes every marker on to it.
-  if (timing) session.OnCheckpoint = [&passes](std::string_view phase) { passes.Checkpoint(phase); };
   const auto flash = MakeFlashFilter(options, output, *world, session);
   dk::EndSignalWatch watch(flash ? static_cast<dk::Platform&>(*flash) : output);
   const LastWordsScope lost_display([&] {

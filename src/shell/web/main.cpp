@@ -8,8 +8,8 @@
 // as in the window.
 // Every message the desktop prints on standard error goes to the page's
 // Module.onMessage as the same one line; the end of a run goes to
-// Module.onRunEnd(exit code, final world checksum in hex); the desktop's
-// "timedemo: ..." line to Module.onTiming.
+// Module.onRunEnd(exit code, final world checksum in hex); the desktop's two
+// "timedemo: ..." lines to Module.onTiming.
 #include <emscripten.h>
 
 #include <chrono>
@@ -26,6 +26,7 @@
 #include "platform/web/web_platform.h"
 #include "shell/demo_runs.h"
 #include "shell/frame_timer.h"
+#include "shell/pass_timer.h"
 #include "shell/game.h"
 #include "shell/reduced_flash.h"
 #include "shell/world_checksum.h"
@@ -204,7 +205,8 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     options.Name = file;
     options.Pace = timing == 0;
     dk::DemoPlayer player(demo, *screen, options);
-    player.SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
+    dk::PassTimer passes;
+    dk::WatchReplay(player, *world, session, timing ? &passes : nullptr);
     dk::FrameTimer timer(player);
     ScreenReport report(timer, session);
     const auto flash = reduced_flash ? std::make_unique<dk::ReducedFlash>(report, *world, session) : nullptr;
@@ -214,7 +216,9 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     const int code = dk::RunGame(*world, game, session);
     timer.Stop();
     player.Finish(dk::WorldChecksum(*world));
-    if (timing) dk_web_timing(dk::FormatFrameTimes(timer.Times()).c_str());
+    if (timing) {
+      dk_web_timing((dk::FormatFrameTimes(timer.Times()) + "\n" + dk::FormatPassTimes(passes.Times())).c_str());
+    }
     return code;
   });
 }
