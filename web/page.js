@@ -137,8 +137,9 @@ async function stopRun() {
   page.stopping = false;
 }
 
-// Starts a run after the one going on has ended: kind 'play', 'record',
-// 'replay' or 'time'.
+// Starts a run once the one going on has ended: kind 'play', 'record',
+// 'replay' or 'time'. Returns when the run has begun; `page.running` is the
+// promise of its exit code.
 async function startRun(kind) {
   await stopRun();
   clearMessage();
@@ -165,23 +166,24 @@ async function startRun(kind) {
     call = Module.ccall('droskelm_replay', 'number', ['string', 'string', 'number', 'number'],
                         ['data', page.demo.name, kind === 'time' ? 1 : 0, reducedFlash()], { async: true });
   }
-  page.running = call;
-  let code = 1;
-  try {
-    code = await call;
-  } finally {
-    if (page.running === call) page.running = null;
-  }
-  if (kind === 'record' && FS.analyzePath('/run/recorded.demo').exists) {
-    page.recorded = FS.readFile('/run/recorded.demo');
-    $('save-demo').hidden = false;
-  }
-  return code;
+  const running = call.finally(() => {
+    if (page.running === running) page.running = null;
+    if (kind === 'record' && FS.analyzePath('/run/recorded.demo').exists) {
+      page.recorded = FS.readFile('/run/recorded.demo');
+      $('save-demo').hidden = false;
+    }
+  });
+  page.running = running;
 }
 
+// The starts, one after the other: a click that comes while the last run is
+// being ended waits for it instead of starting a second game beside it.
+let starts = Promise.resolve();
 function run(kind) {
-  startRun(kind).catch((e) => showMessage('droskelm: ' + e));
+  starts = starts.then(() => startRun(kind)).catch((e) => showMessage('droskelm: ' + e));
 }
+// Resolves once every start asked for so far has begun its run.
+page.started = () => starts;
 
 // ---- the game's reports -----------------------------------------------------
 

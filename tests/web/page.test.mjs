@@ -117,6 +117,23 @@ describe('the picture', () => {
   });
 });
 
+describe('runs one after the other', () => {
+  it('ends the game going on before the next starts, however fast the clicks come', async () => {
+    const page = await openInPlay('?seed=8');
+    await page.evaluate(() => {
+      for (let i = 0; i < 3; ++i) document.getElementById('play').click();
+      return window.droskelmPage.started();
+    });
+    await waitForScreen(page, 'title');
+    await page.keyboard.press('x');
+    await waitForScreen(page, 'play');
+    await waitFrames(page, 10);
+    assert.deepEqual(page.errors, []);
+    assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true);
+    await page.close();
+  });
+});
+
 describe('screenshots', () => {
   it('saves the picture at 1600 x 1200 on F9 and on the button, each pixel 5 x 6', async () => {
     const page = await openPage(browser.context, server.url, '?seed=1');
