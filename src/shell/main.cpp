@@ -35,6 +35,7 @@
 #include "platform/headless/script.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/cli.h"
+#include "shell/demo_runs.h"
 #include "shell/end_signal_watch.h"
 #include "shell/frame_output.h"
 #include "shell/frame_timer.h"
@@ -42,7 +43,6 @@
 #include "shell/pass_timer.h"
 #include "shell/reduced_flash.h"
 #include "shell/world_checksum.h"
-#include "world/data_checksum.h"
 #include "world/data_files.h"
 #include "world/textures.h"
 
@@ -63,11 +63,6 @@ dk::FrameOutputOptions FrameOutputFor(const dk::RunOptions& options, std::int64_
   return out;
 }
 
-std::vector<std::uint64_t> SumValues(const std::vector<dk::DataFileSum>& sums) {
-  std::vector<std::uint64_t> values;
-  for (const auto& s : sums) values.push_back(s.Sum);
-  return values;
-}
 
 // The headless platform with `script`, and the window, at the run's pace.
 std::unique_ptr<dk::HeadlessPlatform> MakeHeadless(const dk::RunOptions& options,
@@ -171,7 +166,7 @@ int Play(const dk::RunOptions& options) {
   std::vector<std::uint64_t> sums;
   std::unique_ptr<dk::DemoFileOutput> demo_file;
   if (options.Record) {
-    sums = SumValues(dk::DataFileSums(session.Data));
+    sums = dk::DemoDataSums(session.Data);
     demo_file = std::make_unique<dk::DemoFileOutput>(*options.Record);
   }
   std::unique_ptr<dk::Platform> base = MakeBase(options, session);
@@ -237,12 +232,7 @@ int Replay(const dk::RunOptions& options) {
   session.Data = dk::FindDataDir(options.Data);
   session.Seed = demo.Seed;
   CheckOutputs(options, session.Data);
-  {
-    const std::vector<dk::DataFileSum> sums = dk::DataFileSums(session.Data);
-    std::vector<std::string> names;
-    for (const auto& s : sums) names.push_back(s.Name);
-    dk::CheckDemoData(demo, file.string(), session.Data.Root().string(), SumValues(sums), names);
-  }
+  dk::CheckDemoDataFolder(demo, file, session.Data);
 
   // The screen: the window to watch in, or the headless one, whose clock is
   // virtual so that every delay costs nothing.
@@ -258,19 +248,11 @@ int Replay(const dk::RunOptions& options) {
   player_options.Pace = !timing;
   player_options.MaxFrames = options.MaxFrames;
   dk::DemoPlayer player(demo, *screen, player_options);
-  // The demo's checks of the world are the replay's work, not the game's:
-  // the pass times leave them out.
+  // The pass timer listens first; the flash filter passes every marker on to it.
   dk::PassTimer passes;
-  player.SetSyncChecksum([&world, &passes] {
-    const auto start = dk::PassTimer::Clock::now();
-    const std::uint64_t sum = dk::WorldChecksum(*world);
-    passes.Exclude(dk::PassTimer::Clock::now() - start);
-    return sum;
-  });
+  dk::WatchReplay(player, *world, session, timing ? &passes : nullptr);
   dk::FrameTimer timer(player);
   dk::FrameOutput output(timer, *world, session, FrameOutputFor(options, 0));
-  // The pass timer listens first; the flash filter passes every marker on to it.
-  if (timing) session.OnCheckpoint = [&passes](std::string_view phase) { passes.Checkpoint(phase); };
   const auto flash = MakeFlashFilter(options, output, *world, session);
   dk::EndSignalWatch watch(flash ? static_cast<dk::Platform&>(*flash) : output);
   const LastWordsScope lost_display([&] {

@@ -18,7 +18,7 @@
 #include "base/png.h"
 #include "base/real.h"
 #include "e2e/processes.h"
-#include "platform/sdl/bios_clock.h"
+#include "platform/pc/bios_clock.h"
 #include "platform/sdl/letterbox.h"
 
 namespace dk::e2e {

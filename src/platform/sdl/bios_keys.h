@@ -1,7 +1,6 @@
-// What the PC BIOS put into its keyboard buffer for a key press: a character,
-// or 0 and the key's scan code for a key without one (arrows, function keys,
-// Alt combinations). Letters follow the desktop's layout; the shifted
-// punctuation follows the US keyboard the BIOS knew.
+// SDL's key events as the BIOS's keyboard words (platform/bios_keys.h).
+// Letters follow the desktop's layout; the shifted punctuation follows the US
+// keyboard the BIOS knew.
 #pragma once
 
 #include <SDL.h>
@@ -9,13 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace dk {
+#include "platform/pc/bios_keys.h"
 
-struct BiosKey {
-  std::uint8_t Ascii = 0;  // 0: no character, then Scan
-  std::uint8_t Scan = 0;   // the PC scan code (set 1) the BIOS reported
-  bool operator==(const BiosKey&) const = default;
-};
+namespace dk {
 
 // The BIOS word of a key press with the modifiers held (SDL_Keymod bits);
 // nothing for a key the BIOS ignored (a modifier alone, a key it did not

@@ -15,13 +15,13 @@
 
 #include "platform/key_buffer.h"
 #include "platform/pace.h"
-#include "platform/sdl/bios_clock.h"
+#include "platform/pc/bios_clock.h"
+#include "platform/pc/typematic.h"
+#include "platform/pc/virtual_mouse.h"
 #include "platform/sdl/bios_keys.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/lost_display.h"
 #include "platform/sdl/screenshot.h"
-#include "platform/sdl/typematic.h"
-#include "platform/sdl/virtual_mouse.h"
 
 namespace dk {
 

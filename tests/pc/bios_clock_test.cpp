@@ -1,4 +1,4 @@
-#include "platform/sdl/bios_clock.h"
+#include "platform/pc/bios_clock.h"
 
 #include <gtest/gtest.h>
 

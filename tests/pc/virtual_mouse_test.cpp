@@ -1,4 +1,4 @@
-#include "platform/sdl/virtual_mouse.h"
+#include "platform/pc/virtual_mouse.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/sdl/bios_keys.h"
+#include "platform/pc/bios_keys.h"
 
 namespace dk {
 

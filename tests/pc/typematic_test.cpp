@@ -1,4 +1,4 @@
-#include "platform/sdl/typematic.h"
+#include "platform/pc/typematic.h"
 
 #include <gtest/gtest.h>
 

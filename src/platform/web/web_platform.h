@@ -1,0 +1,34 @@
+// The platform of the page: the browser's keyboard, mouse with pointer lock,
+// focus and visibility through Emscripten's HTML5 API, the 320 x 200 picture
+// in a canvas, the BIOS timer from the browser's monotonic clock. The game's waits
+// (DelayMs, and the key polls of the title screen) yield to the browser
+// through Asyncify, so the game's own loops stay as they are.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace dk {
+
+struct WebOptions {
+  std::string Canvas = "#screen";  // CSS selector of the 320 x 200 canvas
+  double MouseSensitivity = 1.0;   // mouse units per pixel of motion
+  int PassesPerSecond = 0;         // the frame pace (platform/pace.h); 0: none
+};
+
+// Makes the platform; it listens to the page from now until it is destroyed.
+std::unique_ptr<Platform> MakeWebPlatform(const WebOptions& options);
+
+// Gives the browser `ms` milliseconds (its events, its painting) and comes
+// back; throws PlatformQuit(0) when the page has asked the game to end.
+void YieldToBrowser(std::int32_t ms);
+
+// Asks the running game to end through its shut-down (the page loads other
+// files or starts another run): the next wait or picture ends it.
+void RequestWebStop();
+// Clears that request before a run.
+void ClearWebStop();
+
+}  // namespace dk

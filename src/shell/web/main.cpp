@@ -1,0 +1,229 @@
+// droskelm in the browser: the page calls these functions (through Asyncify,
+// so each returns a promise) instead of a command line. The wrappers are the
+// desktop's:
+//   play:      [DemoRecorder ->] [ReducedFlash ->] ScreenReport -> web platform
+//   replay:    [ReducedFlash ->] ScreenReport -> FrameTimer -> DemoPlayer -> web platform,
+//              or the timing screen for a timedemo
+// The frame pace lives in the web platform, below the recorder and the player,
+// as in the window.
+// Every message the desktop prints on standard error goes to the page's
+// Module.onMessage as the same one line; the end of a run goes to
+// Module.onRunEnd(exit code, final world checksum in hex); the desktop's two
+// "timedemo: ..." lines to Module.onTiming.
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/demo/demo_format.h"
+#include "platform/demo/demo_player.h"
+#include "platform/demo/demo_recorder.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/web/canvas_picture.h"
+#include "platform/web/web_platform.h"
+#include "shell/demo_runs.h"
+#include "shell/frame_timer.h"
+#include "shell/pass_timer.h"
+#include "shell/game.h"
+#include "shell/reduced_flash.h"
+#include "shell/world_checksum.h"
+#include "world/data_files.h"
+
+// clang-format off
+EM_JS(void, dk_web_message, (const char* text), {
+  const line = UTF8ToString(text);
+  if (Module.onMessage) Module.onMessage(line); else console.error(line);
+});
+EM_JS(void, dk_web_run_end, (int code, const char* checksum), {
+  if (Module.onRunEnd) Module.onRunEnd(code, UTF8ToString(checksum));
+});
+EM_JS(void, dk_web_timing, (const char* line), {
+  if (Module.onTiming) Module.onTiming(UTF8ToString(line));
+});
+EM_JS(void, dk_web_screen, (const char* screen, double frames), {
+  if (Module.onScreen) Module.onScreen(UTF8ToString(screen), frames);
+});
+// clang-format on
+
+namespace {
+
+std::string Hex(std::uint64_t v) {
+  static const char* kDigits = "0123456789abcdef";
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = kDigits[v & 15];
+  return s;
+}
+
+void Message(const std::string& text) { dk_web_message(("droskelm: " + text).c_str()); }
+
+// Tells the page which screen is up and how many frames were shown, so it
+// can say what the keys do now (and its tests can follow the run).
+class ScreenReport : public dk::PlatformWrapper {
+ public:
+  ScreenReport(dk::Platform& inner, const dk::Session& session) : PlatformWrapper(inner), session_(session) {}
+
+  void ShowScreen(const std::uint8_t* pixels) override {
+    ++frames_;
+    Report();
+    Inner().ShowScreen(pixels);
+  }
+  void SetVideoMode(std::int32_t mode) override {
+    Inner().SetVideoMode(mode);
+    Report();
+  }
+
+ private:
+  void Report() { dk_web_screen(dk::ScreenName(session_.Current), static_cast<double>(frames_)); }
+
+  const dk::Session& session_;
+  std::int64_t frames_ = 0;
+};
+
+// The screen of a timing replay: the headless platform's virtual clock, so the
+// run costs only its work, with the picture put into the canvas and a yield
+// to the browser about every 50 ms, so that the page stays alive.
+class TimingScreen : public dk::PlatformWrapper {
+ public:
+  static constexpr double kYieldEveryMs = 50;
+
+  TimingScreen() : PlatformWrapper(headless_), picture_(dk::WebOptions{}.Canvas), last_yield_ms_(emscripten_get_now()) {}
+
+  void SetDacColours(const dk::DacColours& colours) override {
+    picture_.SetPalette(colours);
+    Inner().SetDacColours(colours);
+  }
+  void ShowScreen(const std::uint8_t* pixels) override {
+    Inner().ShowScreen(pixels);
+    if (emscripten_get_now() - last_yield_ms_ < kYieldEveryMs) return;
+    picture_.Put(pixels);
+    dk::YieldToBrowser(0);
+    last_yield_ms_ = emscripten_get_now();
+  }
+
+ private:
+  dk::HeadlessPlatform headless_;
+  dk::CanvasPicture picture_;
+  double last_yield_ms_;
+};
+
+std::uint64_t ClockSeed() {
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// Sets `out` to the world's checksum when the run is over, however it ended.
+class FinalChecksum {
+ public:
+  FinalChecksum(const dk::World& world, std::uint64_t& out) : world_(world), out_(out) {}
+  ~FinalChecksum() { out_ = dk::WorldChecksum(world_); }
+  FinalChecksum(const FinalChecksum&) = delete;
+  FinalChecksum& operator=(const FinalChecksum&) = delete;
+
+ private:
+  const dk::World& world_;
+  std::uint64_t& out_;
+};
+
+// Runs `run`, reports how it ended, and returns the exit code, as the
+// desktop's main does.
+template <typename Run>
+int Guarded(Run&& run) {
+  dk::ClearWebStop();
+  std::uint64_t checksum = 0;
+  int code = 1;
+  try {
+    code = run(checksum);
+  } catch (const dk::PlatformQuit& quit) {
+    if (!quit.Message().empty()) Message(quit.Message());
+    code = quit.ExitCode();
+  } catch (const std::exception& e) {
+    Message(e.what());
+    code = 1;
+  }
+  dk_web_run_end(code, Hex(checksum).c_str());
+  return code;
+}
+
+}  // namespace
+
+extern "C" {
+
+// A game on the files in `data_dir`. With `record_path` not empty the run is
+// recorded and its demo written there at the end. `seed` 0: from the clock.
+// `passes_per_second`: the frame pace, 0 for none; `reduced_flash`: the hurt
+// flash at most once in kReducedFlashTicks ticks.
+EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_path, double seed,
+                                       int passes_per_second, int reduced_flash) {
+  return Guarded([&](std::uint64_t& checksum) {
+    dk::Session session;
+    session.Data = dk::DataDir(data_dir);
+    session.Seed = seed > 0 ? static_cast<std::uint64_t>(seed) : ClockSeed();
+    const std::string record = record_path;
+    std::vector<std::uint64_t> sums;
+    std::unique_ptr<dk::DemoFileOutput> demo_file;
+    if (!record.empty()) {
+      sums = dk::DemoDataSums(session.Data);
+      demo_file = std::make_unique<dk::DemoFileOutput>(record);
+    }
+    dk::WebOptions web_options;
+    web_options.PassesPerSecond = passes_per_second;
+    auto web = dk::MakeWebPlatform(web_options);
+    auto world = std::make_unique<dk::World>();
+    ScreenReport report(*web, session);
+    const auto flash = reduced_flash ? std::make_unique<dk::ReducedFlash>(report, *world, session) : nullptr;
+    dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : report;
+    const FinalChecksum final_checksum(*world, checksum);
+    if (record.empty()) return dk::RunGame(*world, game, session);
+    return dk::RunGameRecorded(*world, game, session, std::move(sums), *demo_file);
+  });
+}
+
+// Replays the demo at `demo_path` on the files in `data_dir`: at its recorded
+// pace, or with `timing` as fast as it goes, reporting the desktop's
+// "timedemo: ..." line. `reduced_flash` as for droskelm_play.
+EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_path, int timing, int reduced_flash) {
+  return Guarded([&](std::uint64_t& checksum) {
+    const std::string file = demo_path;
+    const dk::Demo demo = dk::LoadDemo(file);
+    dk::Session session;
+    session.Data = dk::DataDir(data_dir);
+    session.Seed = demo.Seed;
+    dk::CheckDemoDataFolder(demo, file, session.Data);
+
+    std::unique_ptr<dk::Platform> screen;
+    if (timing) {
+      screen = std::make_unique<TimingScreen>();
+    } else {
+      screen = dk::MakeWebPlatform({});
+    }
+    auto world = std::make_unique<dk::World>();
+    const FinalChecksum final_checksum(*world, checksum);
+    dk::DemoPlayerOptions options;
+    options.Name = file;
+    options.Pace = timing == 0;
+    dk::DemoPlayer player(demo, *screen, options);
+    dk::PassTimer passes;
+    dk::WatchReplay(player, *world, session, timing ? &passes : nullptr);
+    dk::FrameTimer timer(player);
+    ScreenReport report(timer, session);
+    const auto flash = reduced_flash ? std::make_unique<dk::ReducedFlash>(report, *world, session) : nullptr;
+    dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : report;
+
+    timer.Start();
+    const int code = dk::RunGame(*world, game, session);
+    timer.Stop();
+    player.Finish(dk::WorldChecksum(*world));
+    if (timing) {
+      dk_web_timing((dk::FormatFrameTimes(timer.Times()) + "\n" + dk::FormatPassTimes(passes.Times())).c_str());
+    }
+    return code;
+  });
+}
+
+// Ends the running game through its shut-down at its next wait or picture.
+EMSCRIPTEN_KEEPALIVE void droskelm_stop() { dk::RequestWebStop(); }
+
+}  // extern "C"

@@ -1,0 +1,77 @@
+#include "platform/web/dom_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace dk {
+namespace {
+
+struct DomCase {
+  const char* What;
+  DomKeyEvent Event;
+  std::optional<BiosKey> Want;
+};
+
+BiosKey C(int c) { return BiosKey{static_cast<std::uint8_t>(c), 0}; }
+BiosKey X(int scan) { return BiosKey{0, static_cast<std::uint8_t>(scan)}; }
+
+std::optional<BiosKey> Word(const DomKeyEvent& e) {
+  const auto press = DomKeyPress(e);
+  if (!press) return std::nullopt;
+  return BiosWord(*press);
+}
+
+TEST(DomKeyPress, GivesTheWordsTheWindowGives) {
+  const DomCase cases[] = {
+      {"w", {"KeyW", "w"}, C('w')},
+      {"Shift+w", {"KeyW", "W", true}, C('W')},
+      {"Caps w", {"KeyW", "W"}, C('W')},
+      {"Caps+Shift w", {"KeyW", "w", true}, C('w')},
+      {"the layout's letter: z where US has y", {"KeyY", "z"}, C('z')},
+      {"digit", {"Digit7", "7"}, C('7')},
+      {"Shift+1 as on the US keyboard", {"Digit1", "!", true}, C('!')},
+      {"Shift+slash", {"Slash", "?", true}, C('?')},
+      {"Shift+quote", {"Quote", "\"", true}, C('"')},
+      {"comma", {"Comma", ","}, C(',')},
+      {"Esc", {"Escape", "Escape"}, C(27)},
+      {"Tab", {"Tab", "Tab"}, C(9)},
+      {"Shift+Tab", {"Tab", "Tab", true}, X(15)},
+      {"Space", {"Space", " "}, C(32)},
+      {"Enter", {"Enter", "Enter"}, C(13)},
+      {"pad Enter", {"NumpadEnter", "Enter"}, C(13)},
+      {"Backspace", {"Backspace", "Backspace"}, C(8)},
+      {"Up", {"ArrowUp", "ArrowUp"}, X(72)},
+      {"Left", {"ArrowLeft", "ArrowLeft"}, X(75)},
+      {"Delete", {"Delete", "Delete"}, X(83)},
+      {"F1", {"F1", "F1"}, X(59)},
+      {"Shift+F2", {"F2", "F2", true}, X(85)},
+      {"F10", {"F10", "F10"}, X(68)},
+      {"Alt+F4", {"F4", "F4", false, false, true}, X(107)},
+      {"Alt+w: the letter's scan code", {"KeyW", "w", false, false, true}, X(17)},
+      {"Alt+1", {"Digit1", "1", false, false, true}, X(120)},
+      {"pad 8 with Num Lock", {"Numpad8", "8"}, C('8')},
+      {"pad 8 without Num Lock", {"Numpad8", "ArrowUp"}, X(72)},
+      {"Shift+pad 8 with Num Lock: the cursor key, as on the PC", {"Numpad8", "ArrowUp", true}, X(72)},
+      {"pad 5 without Num Lock", {"Numpad5", "Clear"}, std::nullopt},
+      {"pad plus", {"NumpadAdd", "+"}, C('+')},
+      {"a modifier alone", {"ShiftLeft", "Shift", true}, std::nullopt},
+      {"a key the PC lacked", {"IntlBackslash", "<"}, std::nullopt},
+      {"F13", {"F13", "F13"}, std::nullopt},
+  };
+  for (const DomCase& c : cases) {
+    EXPECT_EQ(Word(c.Event), c.Want) << c.What;
+  }
+}
+
+TEST(KeptFromGame, LeavesTheBrowsersKeysAndThePagesScreenshotKey) {
+  for (const char* code : {"F5", "F9", "F11", "F12"}) EXPECT_TRUE(KeptFromGame(code, false, false)) << code;
+  EXPECT_TRUE(KeptFromGame("KeyR", true, false));
+  EXPECT_TRUE(KeptFromGame("KeyW", false, true));
+  for (const char* code : {"Tab", "Space", "Backspace", "Escape", "KeyW", "F1", "F10"}) {
+    EXPECT_FALSE(KeptFromGame(code, false, false)) << code;
+  }
+}
+
+}  // namespace
+}  // namespace dk

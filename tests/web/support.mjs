@@ -1,0 +1,179 @@
+// What the page's tests share: the page served from 127.0.0.1, Debian's
+// chromium driven by Playwright (no browser download), the desktop build
+// beside it, and reading pictures.
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repo = path.resolve(here, '../..');
+export const webDir = path.resolve(process.env.DROSKELM_WEB_DIR || path.join(repo, 'build-web/web'));
+export const desktop = path.resolve(process.env.DROSKELM_DESKTOP || path.join(repo, 'build/droskelm'));
+export const dataDir = path.join(repo, 'data');
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// A static server of the built page on 127.0.0.1 and a free port.
+export async function servePage(dir = webDir) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const file = path.join(dir, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
+    const target = url.pathname.endsWith('/') ? path.join(file, 'index.html') : file;
+    fs.readFile(target, (err, body) => {
+      if (err) {
+        res.writeHead(404);
+        res.end('not found');
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': types[path.extname(target)] || 'application/octet-stream' });
+      res.end(body);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+function chromiumOnPath() {
+  const found = spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).stdout.trim();
+  if (!found) throw new Error('no chromium on PATH: run scripts/install-deps --web');
+  return found;
+}
+
+// Debian's chromium, headless, in a fresh profile. Playwright adds
+// --no-sandbox when running as root.
+export async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'droskelm-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumOnPath(),
+    headless: true,
+    acceptDownloads: true,
+    viewport: { width: 1024, height: 900 },
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+           '--disable-quic'],
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Opens the page (query: e.g. "?seed=7") and waits until the game runs.
+export async function openPage(context, url, query = '') {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.errors = errors;
+  await page.goto(url + query);
+  await page.waitForFunction(() => document.body.dataset.ready === '1', null, { timeout: 60000 });
+  return page;
+}
+
+export async function waitForScreen(page, screen, timeout = 60000) {
+  await page.waitForFunction((s) => document.body.dataset.screen === s, screen, { timeout });
+}
+
+// Waits for the end of the run; its exit code and final world checksum.
+export async function waitForRunEnd(page, timeout = 120000) {
+  await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, null, { timeout });
+  return page.evaluate(() => ({ code: Number(document.body.dataset.exitCode), checksum: document.body.dataset.checksum }));
+}
+
+export async function frames(page) {
+  return page.evaluate(() => Number(document.body.dataset.frames || 0));
+}
+
+// Waits until `n` more frames have been shown.
+export async function waitFrames(page, n) {
+  const start = await frames(page);
+  await page.waitForFunction((f) => Number(document.body.dataset.frames || 0) >= f, start + n, { timeout: 60000 });
+}
+
+// The canvas's 320 x 200 RGBA bytes.
+export async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  });
+  return Uint8Array.from(data);
+}
+
+// An 8-bit indexed PNG, as the desktop's frame dumps write them, as RGBA.
+export function decodeIndexedPng(file) {
+  const buf = fs.readFileSync(file);
+  let pos = 8;
+  let width = 0, height = 0, palette = null;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const type = buf.toString('latin1', pos + 4, pos + 8);
+    const body = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(`${file}: not an 8-bit indexed PNG`);
+    } else if (type === 'PLTE') {
+      palette = body;
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const indices = new Uint8Array(width * height);
+  const prev = new Uint8Array(width);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    const row = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+    const out = new Uint8Array(width);
+    for (let x = 0; x < width; ++x) {
+      const a = x > 0 ? out[x - 1] : 0, b = prev[x], c = x > 0 ? prev[x - 1] : 0;
+      let p = row[x];
+      if (filter === 1) p += a;
+      else if (filter === 2) p += b;
+      else if (filter === 3) p += (a + b) >> 1;
+      else if (filter === 4) {
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        p += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[x] = p & 255;
+    }
+    indices.set(out, y * width);
+    prev.set(out);
+  }
+  const rgba = new Uint8Array(width * height * 4);
+  for (let i = 0; i < indices.length; ++i) {
+    rgba.set([palette[indices[i] * 3], palette[indices[i] * 3 + 1], palette[indices[i] * 3 + 2], 255], i * 4);
+  }
+  return { width, height, rgba };
+}
+
+// The desktop build; its standard error and exit code.
+export function runDesktop(args, cwd) {
+  const r = spawnSync(desktop, args, { cwd, encoding: 'utf8', env: { ...process.env, DISPLAY: '' }, timeout: 600000 });
+  return { code: r.status, stderr: r.stderr, stdout: r.stdout };
+}
+
+// The final world checksum a demo file holds (bytes 20..27, little-endian).
+export function demoFinalChecksum(file) {
+  return fs.readFileSync(file).readBigUInt64LE(20).toString(16).padStart(16, '0');
+}
+
+export function tempDir(prefix = 'droskelm-web-') {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+export { execFileSync };
