@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -64,6 +65,7 @@ class WebPlatform final : public Platform {
       : picture_(options.Canvas),
         canvas_(options.Canvas),
         start_ms_(emscripten_get_now()),
+        clock_(LocalTimeOfDayMs(std::chrono::system_clock::now())),
         pace_(options.PassesPerSecond),
         keys_(kKeyBufferSize),
         mouse_(options.MouseSensitivity) {
@@ -78,9 +80,10 @@ class WebPlatform final : public Platform {
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
 
-  // As in the window: from start-up on the browser's monotonic clock, so it
-  // never jumps back at midnight.
-  std::int32_t TickCount() override { return BiosTicksFromMs(static_cast<std::int64_t>(ElapsedMs())); }
+  // As in the window: the local time of day at start-up, then the browser's
+  // monotonic clock, so a cast is allowed at once and the count never jumps
+  // back at midnight.
+  std::int32_t TickCount() override { return clock_.Ticks(ElapsedUs()); }
 
   void DelayMs(std::int32_t ms) override {
     idle_polls_ = 0;
@@ -259,6 +262,7 @@ class WebPlatform final : public Platform {
   CanvasPicture picture_;
   std::string canvas_;
   double start_ms_;
+  BiosClock clock_;
   FramePace pace_;
   KeyBuffer keys_;
   Typematic typematic_;
