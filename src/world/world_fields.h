@@ -28,11 +28,48 @@ struct TraceKey {
 inline constexpr TraceKey kNotTraced{};
 inline constexpr int kTracePlaces = 16;
 
-// sizeof(World) when the walk was last brought up to date with its fields;
-// a test compares it, so that a field added to World is not left out (add it
-// to WalkWorld, then set this number and re-record the demos with
-// scripts/record-demos).
-inline constexpr std::size_t kWorldFieldsCoverBytes = 150464;
+// The fields of World that WalkWorld walks, in World's order and with
+// World's types: on every ABI it has World's size exactly when World has no
+// field besides these. A test compares the two sizes, so that a field added
+// to World is not left out of the checksum and the trace (add it to
+// WalkWorld and here, then re-record the demos with scripts/record-demos).
+struct WorldFieldsWalked {
+  decltype(World::PlayerX) PlayerX;
+  decltype(World::PlayerY) PlayerY;
+  decltype(World::PlayerAngle) PlayerAngle;
+  decltype(World::Health) Health;
+  decltype(World::Ammo) Ammo;
+  decltype(World::BottlesLeft) BottlesLeft;
+  decltype(World::MapVisible) MapVisible;
+  decltype(World::GameOver) GameOver;
+  decltype(World::LastCastTick) LastCastTick;
+  decltype(World::MoveFrames) MoveFrames;
+  decltype(World::MoveHeading) MoveHeading;
+  decltype(World::SpriteCount) SpriteCount;
+  decltype(World::Monsters) Monsters;
+  decltype(World::Items) Items;
+  decltype(World::Bottles) Bottles;
+  decltype(World::Fireballs) Fireballs;
+  decltype(World::Sprites) Sprites;
+  decltype(World::BackBuffer) BackBuffer;
+  decltype(World::MapGrid) MapGrid;
+  decltype(World::Textures) Textures;
+  decltype(World::TextureSize) TextureSize;
+  decltype(World::ZBuffer) ZBuffer;
+  decltype(World::PathFrom) PathFrom;
+  decltype(World::PathVisited) PathVisited;
+  decltype(World::PathCost) PathCost;
+  decltype(World::PathQueues) PathQueues;
+  decltype(World::PathOriginX) PathOriginX;
+  decltype(World::PathOriginY) PathOriginY;
+  decltype(World::PathChanged) PathChanged;
+  decltype(World::HurtPhase) HurtPhase;
+  decltype(World::FlashShown) FlashShown;
+  decltype(World::FpsTick) FpsTick;
+  decltype(World::FpsFrames) FpsFrames;
+  decltype(World::FpsValue) FpsValue;
+  decltype(World::Rng) Rng;
+};
 
 template <typename R>
 void WalkRow(R& r, const Monster& m) {

@@ -210,9 +210,9 @@ TEST(WorldChecksum, ReadsOnlyTheValueOfAReal) {
 
 TEST(WorldChecksum, CoversEveryFieldOfTheWorld) {
   // The checksum and the trace walk the same fields: this guards both.
-  EXPECT_EQ(sizeof(World), kWorldFieldsCoverBytes)
-      << "World has changed: add its new fields to WalkWorld in src/world/world_fields.h, then set "
-         "kWorldFieldsCoverBytes to the new size and re-record the demos with scripts/record-demos";
+  EXPECT_EQ(sizeof(World), sizeof(WorldFieldsWalked))
+      << "World has changed: add its new fields to WalkWorld and WorldFieldsWalked in src/world/world_fields.h, "
+         "then re-record the demos with scripts/record-demos";
 }
 
 TEST(DataChecksum, NamesEveryFileTheGameReadsAndSeesEveryByte) {
