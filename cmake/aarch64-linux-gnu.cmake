@@ -14,4 +14,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# The programs find their loader and libraries where the arm64 packages put
+# them (/lib/ld-linux-aarch64.so.1, /lib/aarch64-linux-gnu), so the emulator
+# looks for them there too (-L /). Not -L /usr/aarch64-linux-gnu: that gives
+# the cross compiler's own loader (libc6-arm64-cross) with the arm64
+# package's C library (libc6:arm64), two builds of glibc whose private
+# layout differs, and a fork() in such a program never returns in the child
+# (its walk of the thread stacks goes round for ever).
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
