@@ -45,12 +45,19 @@ else()
   message(WARNING "help2man not found: no man page (scripts/install-deps installs it)")
 endif()
 
-# The install test checks for what this file promised.
+# The install test checks for what this file promised. A cross build's
+# installed game runs under the emulator (DROSKELM_EMULATOR, its words
+# separated by commas; empty for a native build).
 if(TARGET test_e2e)
   string(REPLACE ";" "," tool_list "${DROSKELM_TOOL_TARGETS}")
+  set(emulator_list "")
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    string(REPLACE ";" "," emulator_list "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
   target_compile_definitions(test_e2e PRIVATE
     DROSKELM_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}"
     DROSKELM_CMAKE="${CMAKE_COMMAND}"
     DROSKELM_TOOLS="${tool_list}"
+    DROSKELM_EMULATOR="${emulator_list}"
     DROSKELM_MAN_PAGE="${DROSKELM_MAN_PAGE}")
 endif()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,26 @@ class InstallTest : public ::testing::Test {
 
   fs::path Usr(const std::string& rel) const { return prefix_ / "usr" / rel; }
 
+  // The installed game with its arguments, under the emulator in a cross
+  // build (the system runs no foreign program by itself there).
+  std::vector<std::string> Installed(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv;
+    std::stringstream emulator(DROSKELM_EMULATOR);
+    for (std::string word; std::getline(emulator, word, ',');) {
+      if (!word.empty()) argv.push_back(word);
+    }
+    argv.push_back(Usr("bin/droskelm").string());
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+  }
+
   // The installed game run from a folder without a map, so that it looks
   // for the data it was installed with.
   ToolResult RunInstalled(const std::vector<std::string>& args) {
     const fs::path work = prefix_ / "work";
     fs::create_directories(work);
     std::ofstream(work / "script.txt") << "0 key x\n1 key esc\n";
-    std::vector<std::string> argv = {Usr("bin/droskelm").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv, Environment({"DISPLAY"}, {}), prefix_, 60s, work);
+    return RunTool(Installed(args), Environment({"DISPLAY"}, {}), prefix_, 60s, work);
   }
 
   fs::path prefix_;
@@ -87,7 +99,7 @@ TEST_F(InstallTest, TheManPageHoldsEveryOptionOfHelp) {
   const std::string man = Slurp(page);
   EXPECT_NE(man.find(".TH DROSKELM \"6\""), std::string::npos);
   EXPECT_NE(man.find(".SH PLAYING"), std::string::npos);
-  const ToolResult help = RunTool({Usr("bin/droskelm").string(), "--help"}, Environment({}, {}), prefix_);
+  const ToolResult help = RunTool(Installed({"--help"}), Environment({}, {}), prefix_);
   ASSERT_EQ(help.Code, 0);
   const std::regex option("--[a-z][a-z-]*");
   int options = 0;
