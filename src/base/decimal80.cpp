@@ -111,7 +111,10 @@ std::string FormatDecimal(Binary80 a, int digits) {
 
   if (x < -4 || x >= digits) {
     out += sig[0];
-    if (sig.size() > 1) out += "." + sig.substr(1);
+    if (sig.size() > 1) {
+      out += '.';
+      out.append(sig, 1, std::string::npos);
+    }
     out += x < 0 ? "e-" : "e+";
     const std::string e = std::to_string(x < 0 ? -x : x);
     if (e.size() < 2) out += '0';

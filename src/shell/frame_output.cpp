@@ -54,7 +54,12 @@ void FrameOutput::ShowScreen(const std::uint8_t* pixels) {
   if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) throw PlatformQuit(0);
 }
 
-std::string FormatReal(Real value) { return "\"" + ToDecimal(value, 21) + "\""; }
+std::string FormatReal(Real value) {
+  std::string quoted = "\"";
+  quoted += ToDecimal(value, 21);
+  quoted += '"';
+  return quoted;
+}
 
 namespace {
 

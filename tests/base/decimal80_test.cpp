@@ -120,7 +120,8 @@ std::string RandomDecimal(SampleSource& src) {
   }
   if (src.Below(3) != 0) {
     const int e = src.Below(5) == 0 ? static_cast<int>(src.Below(9900)) - 4950 : static_cast<int>(src.Below(30)) - 15;
-    s += "e" + std::to_string(e);
+    s += 'e';
+    s += std::to_string(e);
   }
   return s;
 }
@@ -150,7 +151,11 @@ std::string HalfwayDecimal(Binary80 b) {
     for (int i = 0; i < 9; ++i, chunk /= 10) rev += static_cast<char>('0' + chunk % 10);
   }
   while (rev.size() > 1 && rev.back() == '0') rev.pop_back();
-  return (u.negative ? "-" : "") + std::string(rev.rbegin(), rev.rend()) + "e" + std::to_string(exponent10);
+  std::string text = u.negative ? "-" : "";
+  text.append(rev.rbegin(), rev.rend());
+  text += 'e';
+  text += std::to_string(exponent10);
+  return text;
 }
 
 TEST(ParseDecimal, AsStrtold) {
