@@ -101,6 +101,13 @@ inline constexpr Real kHalfPi = 1.570796326794896619231321691639751442_r;  // ex
 // same bits from either Real, on every machine.
 inline Real Sin(Real a) { return Real::FromBinary80(SinBits(a.ToBinary80())); }
 inline Real Cos(Real a) { return Real::FromBinary80(CosBits(a.ToBinary80())); }
+// Sin(a) and Cos(a) from one reduction of a: the same bits, for less.
+inline void SinCos(Real a, Real& sine, Real& cosine) {
+  Binary80 s, c;
+  SinCosBits(a.ToBinary80(), s, c);
+  sine = Real::FromBinary80(s);
+  cosine = Real::FromBinary80(c);
+}
 inline Real ArcTan(Real a) { return Real::FromBinary80(ArcTanBits(a.ToBinary80())); }
 
 }  // namespace dk

@@ -464,68 +464,93 @@ Floating<N> Widen(const Floating<1>& a) {
   return r;
 }
 
+// x reduced by its nearest multiple k of pi/2: |r|, whether r is negative,
+// k mod 4 and the error bound; `exact_zero` when the reduced argument came out
+// as nothing at all.
+template <int N>
+struct Reduced {
+  Floating<N> r;
+  bool r_negative = false;
+  int k = 0;
+  int err_log2 = 8;
+  bool exact_zero = false;
+};
+
+template <int N>
+Reduced<N> Reduce(Binary80 x) {
+  const u64 m = x.significand;
+  const int biased = x.BiasedExponent();
+  Reduced<N> red;
+  if (biased < kBias - 1 || (biased == kBias - 1 && m <= kPiOver4Significand)) {
+    red.r = Widen<N>(FromSignificand(x));
+    return red;
+  }
+  // |x| = m 2^e; the fraction of |x| * 2/pi / 4 is that of m times the
+  // bits of 2/pi from bit e - 1 on (the bits before make multiples of 4).
+  // The window is two words wider than the evaluation, so that up to 64
+  // leading bits of f can cancel (x next to a multiple of pi/2) for free.
+  const int e = biased - kBias - 63;
+  Wide<N + 2> window;
+  for (int i = 0; i < N + 2; ++i) window.w[i] = TwoOverPiBits(e - 2 + 64 * i);
+  const Wide<N + 3> p = MulFull(Wide<1>{{m}}, window);
+  Wide<N + 2> frac;
+  for (int i = 0; i < N + 2; ++i) frac.w[i] = p.w[i + 1];
+  red.k = static_cast<int>((((frac.w[0] >> 61) + 1) >> 1) & 3);  // nearest whole number, mod 4
+  frac = ShiftLeft(frac, 2);                                          // f, as a fraction of 1 ...
+  if ((frac.w[0] & kTopBit) != 0) {                                  // ... or 1 - f when f >= 1/2
+    Negate(frac);
+    red.r_negative = true;
+  }
+  if (IsZero(frac)) {
+    red.exact_zero = true;
+    return red;
+  }
+  // The computed fraction lies below the exact one by less than
+  // 2^(2 - 64N - 64); with `lost` leading zeros that is 2^(3 + lost - 64 - 64N)
+  // relative, and the cut to N words, pi/4's cut and the product add three
+  // units: below 2^(4 + max(0, lost - 64) - 64N) in all.
+  const int lost = LeadingZeros(frac);
+  const Floating<N> f{Top<N>(ShiftLeft(frac, lost)), -lost};
+  red.r = MulFloating(f, Floating<N>{TableTop<N>(trig_tables::kPiOver4), 1});
+  red.err_log2 = 10 + (lost > 64 ? lost - 64 : 0);
+  return red;
+}
+
+// The sine or cosine of x from its reduction and the square z of |r|.
+template <int N>
+bool SinCosFrom(Binary80 x, const Reduced<N>& red, const Wide<N>& z, bool cosine, Binary80& result) {
+  if (red.exact_zero) {
+    // Only possible if x were within 2^-(64N + 64) of a multiple of pi/2.
+    const bool sine = ((red.k + (cosine ? 1 : 0)) & 1) == 0;
+    result = sine ? Binary80{0, 0} : Binary80{kTopBit, static_cast<std::uint16_t>(kBias)};
+    if (((red.k + (cosine ? 1 : 0)) & 2) != 0) result.sign_exponent ^= kBinary80SignBit;
+    return false;
+  }
+  const int turn = red.k + (cosine ? 1 : 0);  // cos(x) = sin(x + pi/2)
+  const bool use_cos = (turn & 1) != 0;
+  bool negative = (turn & 2) != 0;
+  if (!use_cos && red.r_negative) negative = !negative;
+  if (!cosine && x.Negative()) negative = !negative;
+
+  const Series<N>& series = kSeries<N>;
+  Floating<N> value;
+  if (use_cos) {
+    value = ToFloating(OneMinusSeries(series.cos, series.cos_terms, z));
+  } else {
+    value = MulFloating(red.r, ToFloating(OneMinusSeries(series.sin, series.sin_terms, z)));
+  }
+  return RoundToBinary80(value, red.err_log2, negative, result);
+}
+
 }  // namespace
 
 namespace trig_detail {
 
 template <int N>
 bool SinCosAt(Binary80 x, bool cosine, Binary80& result) {
-  const u64 m = x.significand;
-  const int biased = x.BiasedExponent();
-  Floating<N> r;  // |reduced argument|
-  bool r_negative = false;
-  int k = 0;
-  int err_log2 = 8;
-  if (biased < kBias - 1 || (biased == kBias - 1 && m <= kPiOver4Significand)) {
-    r = Widen<N>(FromSignificand(x));
-  } else {
-    // |x| = m 2^e; the fraction of |x| * 2/pi / 4 is that of m times the
-    // bits of 2/pi from bit e - 1 on (the bits before make multiples of 4).
-    // The window is two words wider than the evaluation, so that up to 64
-    // leading bits of f can cancel (x next to a multiple of pi/2) for free.
-    const int e = biased - kBias - 63;
-    Wide<N + 2> window;
-    for (int i = 0; i < N + 2; ++i) window.w[i] = TwoOverPiBits(e - 2 + 64 * i);
-    const Wide<N + 3> p = MulFull(Wide<1>{{m}}, window);
-    Wide<N + 2> frac;
-    for (int i = 0; i < N + 2; ++i) frac.w[i] = p.w[i + 1];
-    k = static_cast<int>((((frac.w[0] >> 61) + 1) >> 1) & 3);  // nearest whole number, mod 4
-    frac = ShiftLeft(frac, 2);                                      // f, as a fraction of 1 ...
-    if ((frac.w[0] & kTopBit) != 0) {                              // ... or 1 - f when f >= 1/2
-      Negate(frac);
-      r_negative = true;
-    }
-    if (IsZero(frac)) {
-      // Only possible if x were within 2^-(64N + 64) of a multiple of pi/2.
-      const bool sine = ((k + (cosine ? 1 : 0)) & 1) == 0;
-      result = sine ? Binary80{0, 0} : Binary80{kTopBit, static_cast<std::uint16_t>(kBias)};
-      if (((k + (cosine ? 1 : 0)) & 2) != 0) result.sign_exponent ^= kBinary80SignBit;
-      return false;
-    }
-    // The computed fraction lies below the exact one by less than
-    // 2^(2 - 64N - 64); with `lost` leading zeros that is 2^(3 + lost - 64 - 64N)
-    // relative, and the cut to N words, pi/4's cut and the product add three
-    // units: below 2^(4 + max(0, lost - 64) - 64N) in all.
-    const int lost = LeadingZeros(frac);
-    const Floating<N> f{Top<N>(ShiftLeft(frac, lost)), -lost};
-    r = MulFloating(f, Floating<N>{TableTop<N>(trig_tables::kPiOver4), 1});
-    err_log2 = 10 + (lost > 64 ? lost - 64 : 0);
-  }
-  const int turn = k + (cosine ? 1 : 0);  // cos(x) = sin(x + pi/2)
-  const bool use_cos = (turn & 1) != 0;
-  bool negative = (turn & 2) != 0;
-  if (!use_cos && r_negative) negative = !negative;
-  if (!cosine && x.Negative()) negative = !negative;
-
-  const Series<N>& series = kSeries<N>;
-  const Wide<N> z = SquareToFixed(r);
-  Floating<N> value;
-  if (use_cos) {
-    value = ToFloating(OneMinusSeries(series.cos, series.cos_terms, z));
-  } else {
-    value = MulFloating(r, ToFloating(OneMinusSeries(series.sin, series.sin_terms, z)));
-  }
-  return RoundToBinary80(value, err_log2, negative, result);
+  const Reduced<N> red = Reduce<N>(x);
+  const Wide<N> z = red.exact_zero ? Wide<N>{} : SquareToFixed(red.r);
+  return SinCosFrom(x, red, z, cosine, result);
 }
 
 template <int N>
@@ -704,6 +729,23 @@ Binary80 SinOrCos(Binary80 x, bool cosine) {
 Binary80 SinBits(Binary80 x) { return SinOrCos(x, false); }
 
 Binary80 CosBits(Binary80 x) { return SinOrCos(x, true); }
+
+void SinCosBits(Binary80 x, Binary80& sine, Binary80& cosine) {
+  // One reduction and one square serve both; whichever rounding the narrow
+  // evaluation does not settle goes the whole way alone, so each result is
+  // exactly SinBits' and CosBits'.
+  if (Classify(x) == Kind::kNumber) {
+    const Reduced<2> red = Reduce<2>(x);
+    if (!red.exact_zero) {
+      const Wide<2> z = SquareToFixed(red.r);
+      if (!SinCosFrom(x, red, z, false, sine)) sine = SinOrCos(x, false);
+      if (!SinCosFrom(x, red, z, true, cosine)) cosine = SinOrCos(x, true);
+      return;
+    }
+  }
+  sine = SinOrCos(x, false);
+  cosine = SinOrCos(x, true);
+}
 
 Binary80 ArcTanBits(Binary80 x) {
   const Binary80 signed_half_pi{kHalfPi.significand,

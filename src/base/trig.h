@@ -23,6 +23,8 @@ inline constexpr Binary80 kBinary80DefaultNaN{0xC000000000000000u, 0xFFFF};
 
 Binary80 SinBits(Binary80 x);
 Binary80 CosBits(Binary80 x);
+// Both at once, each the same bits as SinBits' and CosBits'.
+void SinCosBits(Binary80 x, Binary80& sine, Binary80& cosine);
 Binary80 ArcTanBits(Binary80 x);
 
 }  // namespace dk

@@ -67,7 +67,12 @@ Real NormaliseRayAngle(Real angle) {
   return angle;
 }
 
-void SetupRayDirection(RayState& ray) { SetupRayDirection(ray, Sin(ray.RayAngle), Cos(ray.RayAngle)); }
+void SetupRayDirection(RayState& ray) {
+  Real sin_angle;
+  Real cos_angle;
+  SinCos(ray.RayAngle, sin_angle, cos_angle);
+  SetupRayDirection(ray, sin_angle, cos_angle);
+}
 
 void SetupRayDirection(RayState& ray, Real sin_angle, Real cos_angle) {
   const Real a = ray.RayAngle;
@@ -144,8 +149,9 @@ void StartRay(const World& world, std::int32_t column, RayState& ray) {
   ray.CurX = ray.EyeX;
   ray.CurY = ray.EyeY;
   // The sine and cosine of the ray serve both its slopes and its shades.
-  const Real sin_angle = Sin(ray.RayAngle);
-  const Real cos_angle = Cos(ray.RayAngle);
+  Real sin_angle;
+  Real cos_angle;
+  SinCos(ray.RayAngle, sin_angle, cos_angle);
   SetupRayDirection(ray, sin_angle, cos_angle);
   InitCrossings(ray);
   ray.ShadeY = 0.2_r + 0.8_r * Abs(sin_angle);

@@ -82,6 +82,21 @@ TEST(TrigSpecial, SineAndArcTanAreOddCosineEven) {
   }
 }
 
+TEST(TrigSpecial, SinCosGivesSinAndCos) {
+  std::vector<Binary80> xs = RandomArguments(29, 20000);
+  for (const Binary80 x : {kPlusZero, kMinusZero, kOne, kPlusInfinity, kMinusInfinity, kHalfPiRounded,
+                           Binary80{kIntegerBit | 5, 0x8000}, Binary80{0xC000000000001234u, 0x7FFF}}) {
+    xs.push_back(x);
+  }
+  for (const Binary80 x : WithNeighbours(kHalfPiRounded, 8)) xs.push_back(x);
+  for (const Binary80 x : xs) {
+    Binary80 s, c;
+    SinCosBits(x, s, c);
+    EXPECT_EQ(s, SinBits(x));
+    EXPECT_EQ(c, CosBits(x));
+  }
+}
+
 bool AtMost(Binary80 a, Binary80 b) {  // |a| <= |b|, both finite
   return a.BiasedExponent() < b.BiasedExponent() ||
          (a.BiasedExponent() == b.BiasedExponent() && a.significand <= b.significand);
