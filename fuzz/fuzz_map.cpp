@@ -9,6 +9,8 @@
 
 #include "world/map.h"
 
+using dk::operator""_r;
+
 namespace {
 
 void Probe(const dk::World& world, dk::Real x, dk::Real y) {
@@ -40,14 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < size && i < 64; ++i) h = (h ^ data[i]) * 16777619u;
   for (int k = 0; k < 256; ++k) {
     h = h * 1664525u + 1013904223u;
-    const dk::Real x = static_cast<dk::Real>(h >> 8) / 16777216.0_r * 80.0_r - 8.0_r;
+    const dk::Real x = dk::Real(static_cast<std::int64_t>(h >> 8)) / 16777216.0_r * 80.0_r - 8.0_r;
     h = h * 1664525u + 1013904223u;
-    const dk::Real y = static_cast<dk::Real>(h >> 8) / 16777216.0_r * 80.0_r - 8.0_r;
+    const dk::Real y = dk::Real(static_cast<std::int64_t>(h >> 8)) / 16777216.0_r * 80.0_r - 8.0_r;
     Probe(*world, x, y);
   }
   const dk::Real odd[] = {-0.5_r, -64.5_r, 63.9_r, 64.5_r, 127.5_r, 1e30_r, -1e30_r, 4e9_r,
-                          std::numeric_limits<dk::Real>::infinity(), -std::numeric_limits<dk::Real>::infinity(),
-                          std::numeric_limits<dk::Real>::quiet_NaN(), std::numeric_limits<dk::Real>::max()};
+                          dk::Real::FromBinary80({0x8000000000000000ULL, 0x7FFF}),
+                          dk::Real::FromBinary80({0x8000000000000000ULL, 0xFFFF}),
+                          dk::Real::FromBinary80({0xC000000000000000ULL, 0xFFFF}),
+                          dk::Real::FromBinary80({0xFFFFFFFFFFFFFFFFULL, 0x7FFE})};
   for (dk::Real a : odd) {
     Probe(*world, a, 5.5_r);
     Probe(*world, 5.5_r, a);
