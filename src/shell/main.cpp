@@ -73,9 +73,15 @@ std::unique_ptr<dk::HeadlessPlatform> MakeHeadless(const dk::RunOptions& options
 }
 
 std::unique_ptr<dk::Platform> MakeWindow(const dk::RunOptions& options) {
+#if defined(DROSKELM_HAVE_SDL)
   dk::SdlOptions sdl = options.Sdl;
   sdl.PassesPerSecond = options.PassesPerSecond();
   return dk::MakeSdlPlatform(sdl);
+#else
+  // A build without SDL2 (-DDROSKELM_SDL=OFF) has every headless run, but no window to play or watch in.
+  (void)options;
+  throw dk::LoadError("this build has no window (it was built without SDL2): use --headless or --timedemo");
+#endif
 }
 
 // With --flash reduced, the filter that the game's pictures pass on their way

@@ -209,7 +209,12 @@ TEST_P(BadInput, RefusedWithOneClearLine) {
     }
   }
   // The window platform, with no script and no frame limit: only the data folder.
-  if (window) args = {"--data", "data"};
+  if (window) {
+#if !defined(DROSKELM_HAVE_SDL)
+    GTEST_SKIP() << "built without SDL2: there is no window to start";
+#endif
+    args = {"--data", "data"};
+  }
 
   const Outcome run = RunGame(work_, args, unprivileged);
   if (unprivileged && run.Exited && (run.ExitCode == kNoPrivilegeDrop || run.ExitCode == kCannotExec)) {

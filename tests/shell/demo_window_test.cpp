@@ -68,6 +68,9 @@ echo $? >watched.code
 )sh";
 
 TEST(DemoWindow, RecordedInTheWindowReplaysInTheWindowAndInTheTimingRun) {
+#if !defined(DROSKELM_HAVE_SDL)
+  GTEST_SKIP() << "built without SDL2: there is no window to record in";
+#endif
   if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("timeout")) GTEST_SKIP() << "needs Xvfb and xdotool";
   const fs::path dir = FreshDir("demo-window");
   {
