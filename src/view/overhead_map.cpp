@@ -46,10 +46,13 @@ void DrawOverheadMap(World& world) {
       // truncations lie in 0..63, then that the cell is a wall. IsBlocked is
       // true for every point inside a wall cell and has no effects, so it
       // decides nothing here; and a truncation in 0..63 is -1 < v < 64.
-      if (!(wx > -1_r && wx < 64_r && wy > -1_r && wy < 64_r)) continue;
-      if (world.MapGrid[static_cast<std::size_t>(CellIndex(Trunc(wx), Trunc(wy)))] != 0) {
-        line[column] = kWallColour;
-      }
+      // Whether a pixel is painted changes every few pixels along a row, too
+      // often for a branch to guess: the test runs straight through. Outside
+      // the square the masked cell is some cell of the map, read and ignored.
+      const bool inside = (wx > -1_r) & (wx < 64_r) & (wy > -1_r) & (wy < 64_r);
+      const bool wall = world.MapGrid[static_cast<std::size_t>(CellIndex(Trunc(wx) & 63, Trunc(wy) & 63))] != 0;
+      const auto paint = static_cast<std::uint8_t>(-static_cast<std::int32_t>(inside & wall));
+      line[column] = static_cast<std::uint8_t>((line[column] & ~paint) | (kWallColour & paint));
     }
   }
   // The arrow at the centre, pointing up.
