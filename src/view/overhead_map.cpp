@@ -46,11 +46,15 @@ void DrawOverheadMap(World& world) {
       // truncations lie in 0..63, then that the cell is a wall. IsBlocked is
       // true for every point inside a wall cell and has no effects, so it
       // decides nothing here; and a truncation in 0..63 is -1 < v < 64.
+      // A real too large for 32 bits (or a NaN) truncates to the smallest
+      // 32-bit value, outside 0..63 too, so the two truncations alone decide.
       // Whether a pixel is painted changes every few pixels along a row, too
       // often for a branch to guess: the test runs straight through. Outside
       // the square the masked cell is some cell of the map, read and ignored.
-      const bool inside = (wx > -1_r) & (wx < 64_r) & (wy > -1_r) & (wy < 64_r);
-      const bool wall = world.MapGrid[static_cast<std::size_t>(CellIndex(Trunc(wx) & 63, Trunc(wy) & 63))] != 0;
+      const std::int32_t tx = Trunc(wx);
+      const std::int32_t ty = Trunc(wy);
+      const bool inside = (static_cast<std::uint32_t>(tx) < 64u) & (static_cast<std::uint32_t>(ty) < 64u);
+      const bool wall = world.MapGrid[static_cast<std::size_t>(CellIndex(tx & 63, ty & 63))] != 0;
       const auto paint = static_cast<std::uint8_t>(-static_cast<std::int32_t>(inside & wall));
       line[column] = static_cast<std::uint8_t>((line[column] & ~paint) | (kWallColour & paint));
     }
