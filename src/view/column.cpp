@@ -25,6 +25,8 @@ std::int32_t LastRowOf(std::int32_t bottom, const ColumnState& state) {
 constexpr std::uint8_t kTransparent = 255;
 // Runs at least this tall shade every level of their texel column first.
 constexpr std::int32_t kEagerRows = 64;
+// Shades up to this keep 63 x Shade inside the integer range.
+constexpr Real kGrowingShade = 1048576.0_r;  // 2^20
 
 // The ramp of a texel: its top three bits, 224 counting as the grey ramp.
 std::int32_t BaseOf(std::uint8_t t) {
@@ -66,59 +68,169 @@ void FillColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t
   if (top < state.ClipRow) state.ClipRow = top;
 }
 
-void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, Real top_exact,
-                Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id) {
+namespace {
+
+// Shades every level of a tall run. With a Shade from 0 to 2^20,
+// Round(level x Shade) grows with the level and stays inside the integer
+// range, so once a level reaches 63 every higher one is 63 too.
+void ShadeEveryLevel(Real shade, std::array<std::int16_t, 64>& shaded) {
+  const bool growing = shade >= 0.0_r && shade <= kGrowingShade;
+  std::int32_t level = 0;
+  for (; level < 64; ++level) {
+    const std::int16_t l = ShadedLevel(level, shade);
+    shaded[static_cast<std::size_t>(level)] = l;
+    if (growing && l == 63) break;
+  }
+  for (++level; level < 64; ++level) shaded[static_cast<std::size_t>(level)] = 63;
+}
+
+// A textured run ready to draw: its first pixel, its rows, its running
+// texture row, its texel column and how its texels are coloured.
+struct PreparedRun {
+  std::uint8_t* Pixel = nullptr;
+  std::int32_t Rows = 0;
+  Real V{};
+  Real VStep{};
+  std::int32_t RowMask = 0;
+  const std::uint8_t* Texels = nullptr;
+  Real Shade{};
+  // A tall run meets most of its texels, several times each: every texel of
+  // the column gets its colour first (-1 for the transparent texel), then
+  // each pixel only looks it up. A short run works out the shaded levels
+  // once per level it meets (-1 until met).
+  bool Tall = false;
+  std::array<std::int16_t, 64> Colours;
+  std::array<std::int16_t, 64> Shaded;
+};
+
+// DrawColumn up to its pixel loop: paints a solid run (and returns false),
+// or sets up `run` to be drawn (and returns true if it has a row on the
+// screen). Lowers ClipRow either way.
+bool PrepareRun(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, Real top_exact,
+                Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id, PreparedRun& run) {
   const bool known_slot = texture_id >= 1 && texture_id <= kTextureSlots;
   const TextureBlock* block = known_slot ? world.Textures[static_cast<std::size_t>(texture_id)].get() : nullptr;
   if (block == nullptr || Abs(bottom_exact - top_exact) < 0.001_r) {
     FillColumn(world, state, top, bottom, kSolidColour);
-    return;
+    return false;
   }
   const std::int32_t size = world.TextureSize[static_cast<std::size_t>(texture_id)];
   const Real v_step = static_cast<Real>(size) / (bottom_exact - top_exact);
   if (top < 0) top = 0;
-  Real v = (static_cast<Real>(top) - top_exact) * v_step;
+  const Real v = (static_cast<Real>(top) - top_exact) * v_step;
   const std::int32_t last = LastRowOf(bottom, state);
-
-  if (OnScreen(state.Column) && top <= last) {
+  const bool drawn = OnScreen(state.Column) && top <= last;
+  if (drawn) {
     // The texel column is a contiguous run of the block. Masking both
     // coordinates with 63 keeps every read inside the block; for the side
     // lengths a texture can have (1..64) it changes no coordinate.
-    const std::uint8_t* texels = block->data() + (tex_column & 63) * 64;
-    const std::int32_t row_mask = size - 1;
-    std::uint8_t* pixel = world.BackBuffer.data() + top * kScreenWidth + state.Column;
-    if (last - top + 1 >= kEagerRows) {
-      // A tall run meets most of its texels, several times each: every
-      // texel of the column gets its colour first, then each pixel only
-      // looks it up.
-      std::array<std::int16_t, 64> shaded;
-      for (std::int32_t level = 0; level < 64; ++level) shaded[static_cast<std::size_t>(level)] = ShadedLevel(level, state.Shade);
-      std::array<std::int16_t, 64> colours;
-      for (std::int32_t tv = 0; tv < 64; ++tv) colours[static_cast<std::size_t>(tv)] = TexelColour(texels[tv], shaded);
-      for (std::int32_t row = top; row <= last; ++row) {
-        const std::int16_t colour = colours[static_cast<std::size_t>((Round(v) & row_mask) & 63)];
-        if (colour >= 0) *pixel = static_cast<std::uint8_t>(colour);
-        v = v + v_step;
-        pixel += kScreenWidth;
-      }
+    run.Texels = block->data() + (tex_column & 63) * 64;
+    run.RowMask = size - 1;
+    run.Pixel = world.BackBuffer.data() + top * kScreenWidth + state.Column;
+    run.Rows = last - top + 1;
+    run.V = v;
+    run.VStep = v_step;
+    run.Shade = state.Shade;
+    run.Tall = run.Rows >= kEagerRows;
+    if (run.Tall) {
+      ShadeEveryLevel(state.Shade, run.Shaded);
+      for (std::int32_t tv = 0; tv < 64; ++tv) run.Colours[static_cast<std::size_t>(tv)] = TexelColour(run.Texels[tv], run.Shaded);
     } else {
-      // Shaded levels are worked out once per level the run meets.
-      std::array<std::int16_t, 64> shaded;
-      shaded.fill(-1);
-      for (std::int32_t row = top; row <= last; ++row) {
-        const std::uint8_t t = texels[(Round(v) & row_mask) & 63];
-        if (t != kTransparent) {
-          const std::int32_t level = t - BaseOf(t);
-          std::int16_t& cached = shaded[static_cast<std::size_t>(level)];
-          if (cached < 0) cached = ShadedLevel(level, state.Shade);
-          *pixel = static_cast<std::uint8_t>(TexelColour(t, shaded));
-        }
-        v = v + v_step;
-        pixel += kScreenWidth;
-      }
+      run.Shaded.fill(-1);
     }
   }
   if (top < state.ClipRow) state.ClipRow = top;
+  return drawn;
+}
+
+// One pixel of a run at texture row v: the pixel loops keep v, the texture
+// row and the pixel pointer in locals, where a byte stored cannot change them.
+inline void DrawTexel(PreparedRun& run, Real v, std::uint8_t* pixel) {
+  const std::int32_t tv = (Round(v) & run.RowMask) & 63;
+  if (run.Tall) {
+    const std::int16_t colour = run.Colours[static_cast<std::size_t>(tv)];
+    if (colour >= 0) *pixel = static_cast<std::uint8_t>(colour);
+    return;
+  }
+  const std::uint8_t t = run.Texels[tv];
+  if (t != kTransparent) {
+    const std::int32_t level = t - BaseOf(t);
+    std::int16_t& cached = run.Shaded[static_cast<std::size_t>(level)];
+    if (cached < 0) cached = ShadedLevel(level, run.Shade);
+    *pixel = static_cast<std::uint8_t>(TexelColour(t, run.Shaded));
+  }
+}
+
+void DrawRun(PreparedRun& run) {
+  Real v = run.V;
+  const Real v_step = run.VStep;
+  std::uint8_t* pixel = run.Pixel;
+  for (std::int32_t i = 0; i < run.Rows; ++i) {
+    DrawTexel(run, v, pixel);
+    v = v + v_step;
+    pixel += kScreenWidth;
+  }
+}
+
+// Two runs in different columns, row by row side by side while both last:
+// the two running texture rows are independent sums.
+void DrawRunPair(PreparedRun& a, PreparedRun& b) {
+  Real va = a.V;
+  Real vb = b.V;
+  const Real step_a = a.VStep;
+  const Real step_b = b.VStep;
+  std::uint8_t* pixel_a = a.Pixel;
+  std::uint8_t* pixel_b = b.Pixel;
+  const std::int32_t both = a.Rows < b.Rows ? a.Rows : b.Rows;
+  for (std::int32_t i = 0; i < both; ++i) {
+    DrawTexel(a, va, pixel_a);
+    DrawTexel(b, vb, pixel_b);
+    va = va + step_a;
+    vb = vb + step_b;
+    pixel_a += kScreenWidth;
+    pixel_b += kScreenWidth;
+  }
+  for (std::int32_t i = both; i < a.Rows; ++i) {
+    DrawTexel(a, va, pixel_a);
+    va = va + step_a;
+    pixel_a += kScreenWidth;
+  }
+  for (std::int32_t i = both; i < b.Rows; ++i) {
+    DrawTexel(b, vb, pixel_b);
+    vb = vb + step_b;
+    pixel_b += kScreenWidth;
+  }
+}
+
+}  // namespace
+
+void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, Real top_exact,
+                Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id) {
+  PreparedRun run;
+  if (PrepareRun(world, state, top, bottom, top_exact, bottom_exact, tex_column, texture_id, run)) DrawRun(run);
+}
+
+void DrawColumnRuns(World& world, std::span<const ColumnRun> runs) {
+  // Each run has a column of its own, so the order in which the runs'
+  // pixels are written changes no pixel.
+  std::array<PreparedRun, 2> prepared;
+  std::size_t waiting = 0;
+  for (const ColumnRun& r : runs) {
+    ColumnState state;
+    state.Column = r.Column;
+    state.ClipRow = 200;
+    state.FloorEdge = 200.0_r;
+    state.Shade = r.Shade;
+    if (!PrepareRun(world, state, r.Top, r.Bottom, r.TopExact, r.BottomExact, r.TexColumn, r.TextureId,
+                    prepared[waiting])) {
+      continue;
+    }
+    if (++waiting == 2) {
+      DrawRunPair(prepared[0], prepared[1]);
+      waiting = 0;
+    }
+  }
+  if (waiting == 1) DrawRun(prepared[0]);
 }
 
 namespace {
@@ -165,7 +277,6 @@ void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_e
   if (last > kLastRow) last = kLastRow;
   if (OnScreen(state.Column) && first <= last) {
     const Real inner_limit = near_edge - 1.0_r;
-    std::uint8_t* pixel = world.BackBuffer.data() + first * kScreenWidth + state.Column;
     if (far_edge >= 0.0_r && far_edge < kWholeRange && inner_limit >= 0.0_r && near_edge < kWholeRange) {
       // The row tests below on whole numbers, which give the same answers:
       // inner rows far < r < near - 1, end rows far <= r + 1 and r <= near.
@@ -176,15 +287,26 @@ void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_e
       const std::int32_t inner_last = limit.Whole ? limit.T - 1 : limit.T;
       const std::int32_t end_first = far.Whole ? far.T - 1 : far.T;
       const std::int32_t end_last = near.T;
-      for (std::int32_t row = first; row <= last; ++row) {
-        if (row >= inner_first && row <= inner_last) {
-          *pixel = kBlack;
-        } else if (row >= end_first && row <= end_last) {
-          BlendEndRow(pixel, !far.Whole && row == far.T, !near.Whole && row == near.T, near_edge, far_edge);
-        }
-        pixel += kScreenWidth;
+      // The inner rows lie among the end rows' range: the rows of that range
+      // are blended above the inner rows, darkened in them, blended below.
+      const std::int32_t low = first > end_first ? first : end_first;
+      const std::int32_t high = last < end_last ? last : end_last;
+      const std::int32_t above = high < inner_first - 1 ? high : inner_first - 1;
+      const std::int32_t black_first = low > inner_first ? low : inner_first;
+      const std::int32_t black_last = high < inner_last ? high : inner_last;
+      const std::int32_t below_first = inner_last + 1 > inner_first ? inner_last + 1 : inner_first;
+      std::uint8_t* column = world.BackBuffer.data() + state.Column;
+      for (std::int32_t row = low; row <= above; ++row) {
+        BlendEndRow(column + row * kScreenWidth, !far.Whole && row == far.T, !near.Whole && row == near.T, near_edge,
+                    far_edge);
+      }
+      for (std::int32_t row = black_first; row <= black_last; ++row) column[row * kScreenWidth] = kBlack;
+      for (std::int32_t row = low > below_first ? low : below_first; row <= high; ++row) {
+        BlendEndRow(column + row * kScreenWidth, !far.Whole && row == far.T, !near.Whole && row == near.T, near_edge,
+                    far_edge);
       }
     } else {
+      std::uint8_t* pixel = world.BackBuffer.data() + first * kScreenWidth + state.Column;
       for (std::int32_t row = first; row <= last; ++row) {
         const Real r = static_cast<Real>(row);
         const Real r1 = r + 1.0_r;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "world/world.h"
 
@@ -37,6 +38,25 @@ void FillColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t
 // picture) and a run of almost no height paint solid colour 210 instead.
 void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, Real top_exact,
                 Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id);
+
+// One DrawColumn call in a column of its own: the run, and the Shade of a
+// ColumnState that starts it with ClipRow 200.
+struct ColumnRun {
+  std::int32_t Column = 0;
+  Real Shade = 1.0_r;
+  std::int32_t Top = 0, Bottom = 0;
+  Real TopExact{}, BottomExact{};
+  std::int32_t TexColumn = 0;
+  std::int32_t TextureId = 0;
+};
+
+// DrawColumn for each run, each from a fresh ColumnState (ClipRow 200), in
+// columns that differ from run to run. The pixels are those of drawing the
+// runs one after another; two textured runs at a time are drawn in one loop,
+// so that their texture rows advance side by side.
+void DrawColumnRuns(World& world, std::span<const ColumnRun> runs);
+// The runs its callers gather before each DrawColumnRuns.
+inline constexpr std::size_t kRunBatch = 16;
 
 // Darkens the floor between near_edge and far_edge (fractional rows, the far
 // edge normally the higher one) to black, blending the two end pixels by how

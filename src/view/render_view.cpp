@@ -14,12 +14,14 @@ constexpr Real kThreeHalfPi = 3.0_r * kPi / 2.0_r;
 constexpr Real kAxisNear = 0.0001_r;
 constexpr Real kSteepSlope = 10000.0_r;
 constexpr Real kMinDepth = 0.0001_r;
+// Lattice lines below this in size stay inside std::int32_t for a walk.
+constexpr Real kLineRange = 1073741824.0_r;  // 2^30
 
 // Depth of a lattice point: its distance from the eye along the view
 // direction, in units of 0.9 map units (the ray runs in half cells).
-Real DepthOf(const RayState& ray, Real cos_offset, Real x, Real y) {
-  const Real dx = x - ray.EyeX;
-  const Real dy = y - ray.EyeY;
+Real DepthOf(Real eye_x, Real eye_y, Real cos_offset, Real x, Real y) {
+  const Real dx = x - eye_x;
+  const Real dy = y - eye_y;
   Real z = cos_offset * Sqrt(dx * dx + dy * dy) / 1.8_r;
   if (z < kMinDepth) z = kMinDepth;
   return z;
@@ -67,14 +69,11 @@ Real NormaliseRayAngle(Real angle) {
   return angle;
 }
 
-void SetupRayDirection(RayState& ray) {
-  Real sin_angle;
-  Real cos_angle;
-  SinCos(ray.RayAngle, sin_angle, cos_angle);
-  SetupRayDirection(ray, sin_angle, cos_angle);
-}
+// The steps of the walk on a RayState: the functions of the header and
+// CastColumn's walk of a ray from anywhere both use them.
+namespace {
 
-void SetupRayDirection(RayState& ray, Real sin_angle, Real cos_angle) {
+void SetUpDirection(RayState& ray, Real sin_angle, Real cos_angle) {
   const Real a = ray.RayAngle;
   ray.StepX = (kHalfPi < a && a < kThreeHalfPi) ? -1.0_r : 1.0_r;
   ray.StepY = a > kPi ? -1.0_r : 1.0_r;
@@ -100,7 +99,7 @@ void SetupRayDirection(RayState& ray, Real sin_angle, Real cos_angle) {
   }
 }
 
-Real FirstGridLine(Real from, Real to) {
+Real GridLineAfter(Real from, Real to) {
   const Real low = from < to ? from : to;
   const Real high = from < to ? to : from;
   const std::int32_t start = Trunc(from);
@@ -111,16 +110,16 @@ Real FirstGridLine(Real from, Real to) {
   return from;  // only for a position too wild to have a line near it
 }
 
-void InitCrossings(RayState& ray) {
+void SetUpCrossings(RayState& ray) {
   if (ray.XPerY != 0.0_r && SignDiffers(ray.XPerY, ray.StepX)) ray.XPerY = -ray.XPerY;
   if (ray.YPerX != 0.0_r && SignDiffers(ray.YPerX, ray.StepY)) ray.YPerX = -ray.YPerX;
-  ray.XLineX = FirstGridLine(ray.CurX, ray.CurX + ray.StepX);
+  ray.XLineX = GridLineAfter(ray.CurX, ray.CurX + ray.StepX);
   ray.XLineY = Abs(ray.XLineX - ray.CurX) * ray.YPerX + ray.CurY;
-  ray.YLineY = FirstGridLine(ray.CurY, ray.CurY + ray.StepY);
+  ray.YLineY = GridLineAfter(ray.CurY, ray.CurY + ray.StepY);
   ray.YLineX = Abs(ray.YLineY - ray.CurY) * ray.XPerY + ray.CurX;
 }
 
-void AdvanceRay(RayState& ray) {
+inline void Advance(RayState& ray) {
   ray.PrevX = ray.CurX;
   ray.PrevY = ray.CurY;
   // Taxicab distances from the eye: along one ray they order points as the
@@ -140,8 +139,9 @@ void AdvanceRay(RayState& ray) {
   }
 }
 
-void StartRay(const World& world, std::int32_t column, RayState& ray) {
-  ray = RayState{};
+// StartRay on a ray whose fields are all about to be set (PrevX and PrevY
+// by the first step).
+inline void Start(const World& world, std::int32_t column, RayState& ray) {
   ray.ColumnOffset = ColumnOffsetOf(column);
   ray.RayAngle = NormaliseRayAngle(world.PlayerAngle + ray.ColumnOffset);
   ray.EyeX = 2.0_r * world.PlayerX;
@@ -152,19 +152,19 @@ void StartRay(const World& world, std::int32_t column, RayState& ray) {
   Real sin_angle;
   Real cos_angle;
   SinCos(ray.RayAngle, sin_angle, cos_angle);
-  SetupRayDirection(ray, sin_angle, cos_angle);
-  InitCrossings(ray);
+  SetUpDirection(ray, sin_angle, cos_angle);
+  SetUpCrossings(ray);
   ray.ShadeY = 0.2_r + 0.8_r * Abs(sin_angle);
   ray.ShadeX = 0.2_r + 0.8_r * Abs(cos_angle);
 }
 
-HalfCell HalfCellOf(const RayState& ray) {
+inline HalfCell MidpointHalfCell(const RayState& ray) {
   // Trunc, not floor: the midpoint of a stretch left of 0 still counts as
   // half cell 0, kept as the game had it.
   return HalfCell{Trunc(0.5_r * ray.CurX + 0.5_r * ray.PrevX), Trunc(0.5_r * ray.CurY + 0.5_r * ray.PrevY)};
 }
 
-WallFace FaceAt(const RayState& ray, Real hit_x, Real hit_y) {
+WallFace EntryFace(const RayState& ray, Real hit_x, Real hit_y) {
   const Real a = Abs(hit_x - static_cast<Real>(Round(hit_x)));
   const Real b = Abs(hit_y - static_cast<Real>(Round(hit_y)));
   WallFace face;
@@ -180,29 +180,71 @@ WallFace FaceAt(const RayState& ray, Real hit_x, Real hit_y) {
   return face;
 }
 
-WallSlice CastColumn(World& world, std::int32_t column, ColumnState& state) {
-  RayState ray;
-  StartRay(world, column, ray);
-  state.Column = column;
-  state.ClipRow = 200;
-  state.FloorEdge = 200.0_r;
-  const bool column_ok = OnScreen(column);
-  Real& depth = world.ZBuffer[static_cast<std::size_t>(column_ok ? column : 0)];
-  const Real cos_offset = CosOfColumnOffset(column, ray.ColumnOffset);
+}  // namespace
 
+void SetupRayDirection(RayState& ray) {
+  Real sin_angle;
+  Real cos_angle;
+  SinCos(ray.RayAngle, sin_angle, cos_angle);
+  SetUpDirection(ray, sin_angle, cos_angle);
+}
+
+void SetupRayDirection(RayState& ray, Real sin_angle, Real cos_angle) { SetUpDirection(ray, sin_angle, cos_angle); }
+
+Real FirstGridLine(Real from, Real to) { return GridLineAfter(from, to); }
+
+void InitCrossings(RayState& ray) { SetUpCrossings(ray); }
+
+void AdvanceRay(RayState& ray) { Advance(ray); }
+
+void StartRay(const World& world, std::int32_t column, RayState& ray) {
+  ray = RayState{};
+  Start(world, column, ray);
+}
+
+HalfCell HalfCellOf(const RayState& ray) { return MidpointHalfCell(ray); }
+
+WallFace FaceAt(const RayState& ray, Real hit_x, Real hit_y) { return EntryFace(ray, hit_x, hit_y); }
+
+namespace {
+
+// A whole number whose neighbours within a walk's 250 steps are whole
+// numbers of std::int32_t too.
+bool SmallWholeNumber(Real line) {
+  return Abs(line) < kLineRange && static_cast<Real>(Trunc(line)) == line;
+}
+
+// The wall slice a walk ends on, entered at (entry_x, entry_y) at depth z.
+WallSlice SliceAt(const World& world, const RayState& ray, std::uint8_t cell, Real entry_x, Real entry_y, Real z) {
+  const Real h = 100.0_r / (z + 0.2_r);
+  const WallFace face = EntryFace(ray, entry_x / 2.0_r, entry_y / 2.0_r);
+  const Real side = face.ConstantX ? ray.ShadeX : ray.ShadeY;
+  WallSlice slice;
+  slice.Hit = true;
+  slice.Shade = side * 1.0_r / (z / 1.5_r + 0.4_r);
+  slice.TextureId = cell;
+  if (cell >= 1 && cell <= kTextureSlots) {
+    const std::int32_t size = world.TextureSize[cell];
+    slice.TexColumn = Round(static_cast<Real>(size) * face.U) & (size - 1);
+  }
+  slice.TopExact = 100.0_r - h;
+  slice.BottomExact = 100.0_r + h;
+  slice.Top = Trunc(slice.TopExact);
+  slice.Bottom = Trunc(slice.BottomExact);
+  return slice;
+}
+
+// The walk as AdvanceRay and HalfCellOf make it, for any ray.
+WallSlice WalkAnyRay(World& world, ColumnState& state, RayState& ray, Real cos_offset, Real& depth) {
   for (std::int32_t step = 1; step <= kMaxRaySteps; ++step) {
-    AdvanceRay(ray);
-    const HalfCell half = HalfCellOf(ray);
-    const std::int32_t cell_x = MapCoordOfHalf(half.X);
-    const std::int32_t cell_y = MapCoordOfHalf(half.Y);
-    const std::uint8_t cell = world.MapGrid[static_cast<std::size_t>(CellIndex(cell_x, cell_y))];
-
+    Advance(ray);
+    const HalfCell half = MidpointHalfCell(ray);
+    const std::uint8_t cell =
+        world.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half.X), MapCoordOfHalf(half.Y)))];
     if (cell == 0) {
       // Floor: the stretch ends at the current crossing, its far edge.
-      const Real z = DepthOf(ray, cos_offset, ray.CurX, ray.CurY);
-      if (column_ok) depth = z;
-      const Real h = 100.0_r / (z + 0.2_r);
-      const Real far_edge = 100.0_r + h;
+      depth = DepthOf(ray.EyeX, ray.EyeY, cos_offset, ray.CurX, ray.CurY);
+      const Real far_edge = 100.0_r + 100.0_r / (depth + 0.2_r);
       if ((half.X & 1) == (half.Y & 1)) {
         ShadeFloorSpan(world, state, state.FloorEdge, far_edge);
       } else {
@@ -210,39 +252,110 @@ WallSlice CastColumn(World& world, std::int32_t column, ColumnState& state) {
       }
       continue;
     }
-
     // Wall: the ray entered it at the previous crossing.
-    const Real z = DepthOf(ray, cos_offset, ray.PrevX, ray.PrevY);
-    if (column_ok) depth = z;
-    const Real h = 100.0_r / (z + 0.2_r);
-    const WallFace face = FaceAt(ray, ray.PrevX / 2.0_r, ray.PrevY / 2.0_r);
-    const Real side = face.ConstantX ? ray.ShadeX : ray.ShadeY;
-    WallSlice slice;
-    slice.Hit = true;
-    slice.Shade = side * 1.0_r / (z / 1.5_r + 0.4_r);
-    slice.TextureId = cell;
-    if (cell >= 1 && cell <= kTextureSlots) {
-      const std::int32_t size = world.TextureSize[cell];
-      slice.TexColumn = Round(static_cast<Real>(size) * face.U) & (size - 1);
-    }
-    slice.TopExact = 100.0_r - h;
-    slice.BottomExact = 100.0_r + h;
-    slice.Top = Trunc(slice.TopExact);
-    slice.Bottom = Trunc(slice.BottomExact);
-    return slice;
+    depth = DepthOf(ray.EyeX, ray.EyeY, cos_offset, ray.PrevX, ray.PrevY);
+    return SliceAt(world, ray, cell, ray.PrevX, ray.PrevY, depth);
   }
   return WallSlice{};
 }
 
+// The same walk for a ray whose first lines of constant X and of constant
+// Y are small whole numbers, as they are for every eye inside the integer
+// range: those two coordinates of the candidate crossings stay whole
+// numbers, one step apart, and are kept as integers, so that the x87 holds
+// the few reals of the walk in its eight registers instead of storing and
+// loading them at every step. Real(line) is exactly the real AdvanceRay
+// would hold, the sum of the first line and the steps of +-1.
+WallSlice WalkOnWholeLines(World& world, ColumnState& state, RayState& ray, Real cos_offset, Real& depth) {
+  const Real eye_x = ray.EyeX;
+  const Real eye_y = ray.EyeY;
+  const Real x_per_y = ray.XPerY;
+  const Real y_per_x = ray.YPerX;
+  const std::int32_t step_x = ray.StepXPositive ? 1 : -1;
+  const std::int32_t step_y = ray.StepYNegative ? -1 : 1;
+  std::int32_t x_line_x = Trunc(ray.XLineX);
+  Real x_line_y = ray.XLineY;
+  Real y_line_x = ray.YLineX;
+  std::int32_t y_line_y = Trunc(ray.YLineY);
+  Real cur_x = ray.CurX;
+  Real cur_y = ray.CurY;
+  Real floor_edge = state.FloorEdge;
+  for (std::int32_t step = 1; step <= kMaxRaySteps; ++step) {
+    const Real prev_x = cur_x;
+    const Real prev_y = cur_y;
+    const Real x_line_x_real = static_cast<Real>(x_line_x);
+    const Real y_line_y_real = static_cast<Real>(y_line_y);
+    const Real dx = Abs(x_line_x_real - eye_x) + Abs(x_line_y - eye_y);
+    const Real dy = Abs(y_line_x - eye_x) + Abs(y_line_y_real - eye_y);
+    if (dy <= dx) {
+      cur_x = y_line_x;
+      cur_y = y_line_y_real;
+      y_line_x = y_line_x + x_per_y;
+      y_line_y += step_y;
+    } else {
+      cur_x = x_line_x_real;
+      cur_y = x_line_y;
+      x_line_x += step_x;
+      x_line_y = x_line_y + y_per_x;
+    }
+    // HalfCellOf: Trunc, not floor, kept as the game had it.
+    const std::int32_t half_x = Trunc(0.5_r * cur_x + 0.5_r * prev_x);
+    const std::int32_t half_y = Trunc(0.5_r * cur_y + 0.5_r * prev_y);
+    const std::uint8_t cell =
+        world.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half_x), MapCoordOfHalf(half_y)))];
+    if (cell == 0) {
+      depth = DepthOf(eye_x, eye_y, cos_offset, cur_x, cur_y);
+      const Real far_edge = 100.0_r + 100.0_r / (depth + 0.2_r);
+      if ((half_x & 1) == (half_y & 1)) ShadeFloorSpan(world, state, floor_edge, far_edge);
+      floor_edge = far_edge;
+      continue;
+    }
+    state.FloorEdge = floor_edge;
+    depth = DepthOf(eye_x, eye_y, cos_offset, prev_x, prev_y);
+    return SliceAt(world, ray, cell, prev_x, prev_y, depth);
+  }
+  state.FloorEdge = floor_edge;
+  return WallSlice{};
+}
+
+}  // namespace
+
+WallSlice CastColumn(World& world, std::int32_t column, ColumnState& state) {
+  RayState ray;
+  Start(world, column, ray);
+  state.Column = column;
+  state.ClipRow = 200;
+  state.FloorEdge = 200.0_r;
+  const Real cos_offset = CosOfColumnOffset(column, ray.ColumnOffset);
+  // Only the last depth of the walk stays in ZBuffer: it is written once,
+  // when the walk ends.
+  Real depth{};
+  const WallSlice slice = SmallWholeNumber(ray.XLineX) && SmallWholeNumber(ray.YLineY)
+                              ? WalkOnWholeLines(world, state, ray, cos_offset, depth)
+                              : WalkAnyRay(world, state, ray, cos_offset, depth);
+  if (OnScreen(column)) world.ZBuffer[static_cast<std::size_t>(column)] = depth;
+  return slice;
+}
+
 void DrawWalls(World& world) {
+  // The rays are cast a batch of columns at a time, with their floor, and
+  // then the batch's wall slices are drawn: a slice covers only its own
+  // column, where the floor under it is already shaded, as when each slice
+  // followed its own ray.
+  std::array<ColumnRun, kRunBatch> runs;
+  std::size_t count = 0;
   ColumnState state;
   for (std::int32_t column = 0; column < kScreenWidth; ++column) {
     const WallSlice slice = CastColumn(world, column, state);
     if (!slice.Hit) continue;
-    state.Shade = slice.Shade;
-    DrawColumn(world, state, slice.Top, slice.Bottom, slice.TopExact, slice.BottomExact, slice.TexColumn,
-               slice.TextureId);
+    runs[count++] = ColumnRun{column,         slice.Shade,       slice.Top,       slice.Bottom,
+                              slice.TopExact, slice.BottomExact, slice.TexColumn, slice.TextureId};
+    if (count == runs.size()) {
+      DrawColumnRuns(world, runs);
+      count = 0;
+    }
   }
+  DrawColumnRuns(world, std::span<const ColumnRun>(runs.data(), count));
 }
 
 void RenderView(World& world) {

@@ -1,6 +1,7 @@
 #include "view/sprites.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "view/column.h"
@@ -60,12 +61,17 @@ SpriteProjection ProjectSprite(const World& world, const ViewDirection& view, Re
   if (bearing > kBearingLimit) bearing = kBearingLimit;
   p.Bearing = bearing;
 
-  p.ScreenX = 160.0_r * Sin(bearing) / Cos(bearing) + 160.0_r;
+  // One reduction gives the sine and cosine of the bearing, the same bits
+  // as Sin and Cos, for the centre's column and the depth alike.
+  Real sin_bearing;
+  Real cos_bearing;
+  SinCos(bearing, sin_bearing, cos_bearing);
+  p.ScreenX = 160.0_r * sin_bearing / cos_bearing + 160.0_r;
   // Kept as the game had it: the test is on the absolute value, so a centre
   // may lie 400 columns left of the screen but only 81 right of it.
   if (Abs(p.ScreenX) > 400.0_r) return p;
 
-  p.Depth = Sqrt(dx * dx + dy * dy) / 0.9_r * Cos(bearing);
+  p.Depth = Sqrt(dx * dx + dy * dy) / 0.9_r * cos_bearing;
   if (p.Depth < kTiny) p.Depth = kTiny;
   p.Width = size / (p.Depth + 0.2_r);
   p.Left = p.ScreenX - p.Width / 2.0_r;
@@ -91,26 +97,49 @@ void DrawSprite(World& world, std::int32_t texture_id, Real x, Real y, Real size
   DrawSprite(world, ViewDirectionOf(world), texture_id, x, y, size, lift);
 }
 
-void DrawSprite(World& world, const ViewDirection& view, std::int32_t texture_id, Real x, Real y, Real size,
-                Real lift) {
+namespace {
+
+// DrawSprite with the caller's batch of runs: the columns of the sprite go
+// to DrawColumnRuns a batch at a time, each column its own run as DrawColumn
+// would draw it from a fresh ColumnState.
+void DrawSpriteInBatches(World& world, const ViewDirection& view, std::int32_t texture_id, Real x, Real y, Real size,
+                         Real lift, std::array<ColumnRun, kRunBatch>& runs) {
   const SpriteProjection p = ProjectSprite(world, view, x, y, size, lift);
   if (!p.Visible) return;
   const bool known_slot = texture_id >= 1 && texture_id <= kTextureSlots;
   const std::int32_t texture_size = known_slot ? world.TextureSize[static_cast<std::size_t>(texture_id)] : 0;
   const Real top_exact = p.Centre - p.Width / 2.0_r;
   const Real bottom_exact = p.Centre + p.Width / 2.0_r;
-  ColumnState state;
+  const std::int32_t top = Trunc(top_exact);
+  const std::int32_t bottom = Trunc(bottom_exact);
+  std::size_t count = 0;
   for (std::int32_t c = p.First; c <= p.Last; ++c) {
     // The whole column hides behind a wall at the same depth or nearer.
     if (!(world.ZBuffer[static_cast<std::size_t>(c)] > p.Depth)) continue;
-    state.Column = c;
-    state.Shade = p.Shade;
-    state.ClipRow = 200;
-    state.FloorEdge = 200.0_r;
     const std::int32_t tex_column = known_slot ? SpriteTexColumn(p, c, texture_size) : 0;
-    DrawColumn(world, state, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, tex_column,
-               texture_id);
+    ColumnRun& run = runs[count++];
+    run.Column = c;
+    run.Shade = p.Shade;
+    run.Top = top;
+    run.Bottom = bottom;
+    run.TopExact = top_exact;
+    run.BottomExact = bottom_exact;
+    run.TexColumn = tex_column;
+    run.TextureId = texture_id;
+    if (count == runs.size()) {
+      DrawColumnRuns(world, runs);
+      count = 0;
+    }
   }
+  DrawColumnRuns(world, std::span<const ColumnRun>(runs.data(), count));
+}
+
+}  // namespace
+
+void DrawSprite(World& world, const ViewDirection& view, std::int32_t texture_id, Real x, Real y, Real size,
+                Real lift) {
+  std::array<ColumnRun, kRunBatch> runs;
+  DrawSpriteInBatches(world, view, texture_id, x, y, size, lift, runs);
 }
 
 void DrawSprites(World& world) {
@@ -118,9 +147,10 @@ void DrawSprites(World& world) {
   // The view direction is the same for every sprite of the pass.
   const ViewDirection view = ViewDirectionOf(world);
   const std::int32_t count = ListedCount(world);
+  std::array<ColumnRun, kRunBatch> runs;
   for (std::int32_t i = 1; i <= count; ++i) {
     const Sprite& s = world.Sprites[i];
-    DrawSprite(world, view, s.TextureId, s.X, s.Y, s.Size, s.Lift);
+    DrawSpriteInBatches(world, view, s.TextureId, s.X, s.Y, s.Size, s.Lift, runs);
   }
 }
 

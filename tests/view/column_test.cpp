@@ -347,6 +347,102 @@ TEST(DrawColumn, MatchesTheColumnAsDescribedForManyRuns) {
   }
 }
 
+// A tall run stops shading at the first level that reaches 63 while the
+// levels can only grow: the grey ramp's every level, against the reference,
+// for shades on either side of the roundings that reach 63, and beyond the
+// range where the shaded levels grow.
+TEST(DrawColumn, TallRunShadesTheLevelsAsDescribed) {
+  auto fast = MarkedWorld();
+  auto slow = MarkedWorld();
+  for (World* w : {fast.get(), slow.get()}) {
+    test::SetTexture(*w, 1, 64, [](std::int32_t u, std::int32_t v) {
+      if (u == 0) return static_cast<std::uint8_t>(v == 63 ? 31 : 192 + v);  // grey levels 0..62, and 31
+      if (u == 1) return static_cast<std::uint8_t>(v < 20 ? 32 + v : 255);   // levels 0..19 of one ramp
+      return static_cast<std::uint8_t>(255);                                 // transparent only
+    });
+    w->TextureSize[1] = 64;
+  }
+  std::vector<Real> shades = {0.0_r, -0.0_r, -0.5_r, 0.5_r, 1.0_r, 2.5_r, 1048576.0_r, 1e7_r, 1e8_r, 5e8_r, 1e30_r};
+  for (std::int32_t level = 20; level <= 63; ++level) {
+    for (const Real target : {62.5_r, 63.0_r, 63.5_r}) {
+      const Real shade = target / Real(level);
+      shades.push_back(shade);
+      shades.push_back(NextUp(shade));
+      shades.push_back(NextDown(shade));
+    }
+  }
+  int column = 0;
+  for (const Real shade : shades) {
+    for (std::int32_t tex_column = 0; tex_column < 3; ++tex_column) {
+      ColumnState a = FreshColumn(column++ % 320);
+      a.Shade = shade;
+      ColumnState b = a;
+      DrawColumn(*fast, a, -10, 250, -10.0_r, 250.0_r, tex_column, 1);
+      ReferenceDrawColumn(*slow, b, -10, 250, -10.0_r, 250.0_r, tex_column, 1);
+      ASSERT_EQ(fast->BackBuffer, slow->BackBuffer) << "shade " << shade << " column " << tex_column;
+    }
+  }
+}
+
+// DrawColumnRuns, which draws two runs side by side, against DrawColumn
+// for one run after another, each from a fresh ColumnState: batches of 1 to
+// 24 runs in distinct columns (some off the screen), pairs of a short and a
+// tall run, runs clipped by the screen, runs of no height and runs with no
+// texture, over textures of every side length with transparent texels.
+TEST(DrawColumnRuns, MatchesDrawColumnOneRunAtATime) {
+  Random rng;
+  SeedRandom(rng, 13);
+  auto batched = MarkedWorld();
+  auto single = MarkedWorld();
+  for (std::int32_t slot = 1; slot <= 7; ++slot) {
+    const std::int32_t size = 1 << (slot - 1);
+    for (World* w : {batched.get(), single.get()}) {
+      Random same;
+      SeedRandom(same, static_cast<std::uint64_t>(slot) + 100);
+      test::SetTexture(*w, slot, size, [&same](std::int32_t, std::int32_t) {
+        const std::int32_t r = RandomBelow(same, 300);
+        return static_cast<std::uint8_t>(r >= 255 ? 255 : r);
+      });
+      w->TextureSize[static_cast<std::size_t>(slot)] = size;
+    }
+  }
+  for (int batch = 0; batch < 600; ++batch) {
+    std::vector<std::int32_t> columns;
+    for (std::int32_t c = -3; c < kScreenWidth + 3; ++c) columns.push_back(c);
+    for (std::size_t i = columns.size() - 1; i > 0; --i) {
+      std::swap(columns[i], columns[static_cast<std::size_t>(RandomBelow(rng, static_cast<std::int32_t>(i) + 1))]);
+    }
+    const auto count = static_cast<std::size_t>(1 + RandomBelow(rng, 24));
+    std::vector<ColumnRun> runs;
+    for (std::size_t i = 0; i < count; ++i) {
+      ColumnRun r;
+      r.Column = columns[i];
+      const Real centre = RandomReal(rng) * 300.0_r - 50.0_r;
+      const std::int32_t kind = RandomBelow(rng, 10);
+      const Real half = kind == 0   ? RandomReal(rng) * 0.001_r
+                        : kind < 4 ? RandomReal(rng) * 3.0_r
+                        : kind < 7 ? 20.0_r + RandomReal(rng) * 20.0_r
+                                   : RandomReal(rng) * 250.0_r;
+      r.TopExact = centre - half;
+      r.BottomExact = centre + half;
+      r.Top = Trunc(r.TopExact);
+      r.Bottom = Trunc(r.BottomExact);
+      r.TextureId = RandomBelow(rng, 10);  // 0, 8 and 9: no texture, solid grey
+      const std::int32_t size = r.TextureId >= 1 && r.TextureId <= 7 ? 1 << (r.TextureId - 1) : 1;
+      r.TexColumn = RandomBelow(rng, size);
+      r.Shade = RandomReal(rng) * 3.5_r - 0.5_r;
+      runs.push_back(r);
+    }
+    DrawColumnRuns(*batched, runs);
+    for (const ColumnRun& r : runs) {
+      ColumnState s = FreshColumn(r.Column);
+      s.Shade = r.Shade;
+      DrawColumn(*single, s, r.Top, r.Bottom, r.TopExact, r.BottomExact, r.TexColumn, r.TextureId);
+    }
+    ASSERT_EQ(batched->BackBuffer, single->BackBuffer) << "batch " << batch;
+  }
+}
+
 // ShadeFloorSpan as the game describes it: each row's tests on reals.
 void ReferenceShadeFloorSpan(World& w, ColumnState& st, Real near_edge, Real far_edge) {
   const std::int32_t first = std::max(Trunc(far_edge - 1.0_r), 0);

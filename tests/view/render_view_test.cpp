@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "view/backdrop.h"
+#include "world/random.h"
 #include "view_fixture.h"
 #include "support/real_approx.h"
 
@@ -416,6 +417,145 @@ TEST(RenderView, FloorCheckerboardAlternatesUnderARay) {
     dark = d;
   }
   EXPECT_GE(runs, 10);
+}
+
+// CastColumn as the game describes it: StartRay, then AdvanceRay and
+// HalfCellOf step by step, the depth of every crossing written to ZBuffer,
+// ShadeFloorSpan for the dark squares and FaceAt for the wall.
+WallSlice ReferenceCastColumn(World& w, std::int32_t column, ColumnState& state) {
+  RayState ray;
+  StartRay(w, column, ray);
+  state.Column = column;
+  state.ClipRow = 200;
+  state.FloorEdge = 200.0_r;
+  const Real cos_offset = Cos(ray.ColumnOffset);
+  Real unused;
+  Real& depth = column >= 0 && column < kScreenWidth ? w.ZBuffer[static_cast<std::size_t>(column)] : unused;
+  const auto depth_of = [&](Real x, Real y) {
+    const Real dx = x - ray.EyeX, dy = y - ray.EyeY;
+    const Real z = cos_offset * Sqrt(dx * dx + dy * dy) / 1.8_r;
+    return z < 0.0001_r ? 0.0001_r : z;
+  };
+  for (std::int32_t step = 1; step <= kMaxRaySteps; ++step) {
+    AdvanceRay(ray);
+    const HalfCell half = HalfCellOf(ray);
+    const std::uint8_t cell =
+        w.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half.X), MapCoordOfHalf(half.Y)))];
+    if (cell == 0) {
+      const Real z = depth_of(ray.CurX, ray.CurY);
+      depth = z;
+      const Real far_edge = 100.0_r + 100.0_r / (z + 0.2_r);
+      if ((half.X & 1) == (half.Y & 1)) {
+        ShadeFloorSpan(w, state, state.FloorEdge, far_edge);
+      } else {
+        state.FloorEdge = far_edge;
+      }
+      continue;
+    }
+    const Real z = depth_of(ray.PrevX, ray.PrevY);
+    depth = z;
+    const Real h = 100.0_r / (z + 0.2_r);
+    const WallFace face = FaceAt(ray, ray.PrevX / 2.0_r, ray.PrevY / 2.0_r);
+    WallSlice slice;
+    slice.Hit = true;
+    slice.Shade = (face.ConstantX ? ray.ShadeX : ray.ShadeY) * 1.0_r / (z / 1.5_r + 0.4_r);
+    slice.TextureId = cell;
+    if (cell >= 1 && cell <= 17) {
+      const std::int32_t size = w.TextureSize[cell];
+      slice.TexColumn = Round(static_cast<Real>(size) * face.U) & (size - 1);
+    }
+    slice.TopExact = 100.0_r - h;
+    slice.BottomExact = 100.0_r + h;
+    slice.Top = Trunc(slice.TopExact);
+    slice.Bottom = Trunc(slice.BottomExact);
+    return slice;
+  }
+  return WallSlice{};
+}
+
+// CastColumn, whose walk keeps the ray in locals and the lattice lines as
+// integers, against the walk as described: eyes anywhere on a map of
+// scattered walls and open edges, on lattice lines and corners, far outside
+// the map and beyond the integer range (where the lines are not kept as
+// integers), looking along the axes and between them.
+TEST(RenderView, CastColumnMatchesTheWalkAsDescribed) {
+  Random rng;
+  SeedRandom(rng, 21);
+  auto fast = test::NewWorld();
+  auto slow = test::NewWorld();
+  for (World* w : {fast.get(), slow.get()}) {
+    test::GalleryTextures(*w);
+    Random same;
+    SeedRandom(same, 22);
+    for (std::int32_t x = 0; x < 64; ++x) {
+      for (std::int32_t y = 0; y < 64; ++y) {
+        const std::int32_t r = RandomBelow(same, 40);
+        test::SetCell(*w, x, y, static_cast<std::uint8_t>(r < 34 ? 0 : r - 33));  // 1..6 and 18 and up
+      }
+    }
+    for (std::int32_t i = 0; i < 64; ++i) test::SetCell(*w, 20, i, 0);  // a long open row
+  }
+  DrawBackdrop(*fast);
+  DrawBackdrop(*slow);
+  const Real wild[] = {1e10_r, -3e9_r, 1073741824.0_r, 1073741823.5_r, -1073741824.0_r, 5e20_r};
+  for (int pose = 0; pose < 400; ++pose) {
+    Real x = RandomReal(rng) * 80.0_r - 8.0_r;
+    Real y = RandomReal(rng) * 80.0_r - 8.0_r;
+    if (pose % 5 == 1) x = Real(RandomBelow(rng, 64)) + 0.5_r * Real(RandomBelow(rng, 2));  // on a lattice line
+    if (pose % 5 == 2) y = Real(RandomBelow(rng, 64)) + 0.5_r * Real(RandomBelow(rng, 2));
+    if (pose % 7 == 3) x = wild[RandomBelow(rng, 6)];
+    Real angle = RandomReal(rng) * 7.0_r - 0.5_r;
+    if (pose % 4 == 0) angle = kHalfPi * Real(RandomBelow(rng, 5)) + (RandomReal(rng) - 0.5_r) * 0.0003_r;
+    for (World* w : {fast.get(), slow.get()}) {
+      w->PlayerX = x;
+      w->PlayerY = y;
+      w->PlayerAngle = angle;
+    }
+    for (std::int32_t column = -2; column < kScreenWidth + 2; column += 1 + pose % 7) {
+      ColumnState a, b;
+      const WallSlice s1 = CastColumn(*fast, column, a);
+      const WallSlice s2 = ReferenceCastColumn(*slow, column, b);
+      ASSERT_EQ(s1.Hit, s2.Hit) << "pose " << pose << " column " << column;
+      ASSERT_EQ(s1.Top, s2.Top) << "pose " << pose << " column " << column;
+      ASSERT_EQ(s1.Bottom, s2.Bottom);
+      ASSERT_EQ(ToBytes(s1.TopExact), ToBytes(s2.TopExact));
+      ASSERT_EQ(ToBytes(s1.BottomExact), ToBytes(s2.BottomExact));
+      ASSERT_EQ(ToBytes(s1.Shade), ToBytes(s2.Shade));
+      ASSERT_EQ(s1.TexColumn, s2.TexColumn);
+      ASSERT_EQ(s1.TextureId, s2.TextureId);
+      ASSERT_EQ(ToBytes(a.FloorEdge), ToBytes(b.FloorEdge)) << "pose " << pose << " column " << column;
+      ASSERT_EQ(a.ClipRow, b.ClipRow);
+    }
+    for (std::size_t c = 0; c < fast->ZBuffer.size(); ++c) {
+      ASSERT_EQ(ToBytes(fast->ZBuffer[c]), ToBytes(slow->ZBuffer[c])) << "pose " << pose << " column " << c;
+    }
+    ASSERT_EQ(fast->BackBuffer, slow->BackBuffer) << "pose " << pose;
+  }
+  // Rays of slope one from eyes on lattice lines and corners pass through
+  // lattice corners, where the two candidate crossings tie.
+  std::int32_t ties = 0;
+  for (std::int32_t k = 0; k < 4; ++k) {
+    for (const Real offset : {0.0_r, 0.25_r, 0.5_r}) {
+      for (World* w : {fast.get(), slow.get()}) {
+        w->PlayerX = 20.5_r;
+        w->PlayerY = 30.0_r + offset;
+        w->PlayerAngle = kPi / 4.0_r * Real(2 * k + 1);
+      }
+      RayState ray;
+      StartRay(*fast, 160, ray);
+      if (Abs(ray.YPerX) == 1.0_r) ++ties;
+      ColumnState a, b;
+      const WallSlice s1 = CastColumn(*fast, 160, a);
+      const WallSlice s2 = ReferenceCastColumn(*slow, 160, b);
+      ASSERT_EQ(s1.Hit, s2.Hit) << k;
+      ASSERT_EQ(ToBytes(s1.TopExact), ToBytes(s2.TopExact)) << k;
+      ASSERT_EQ(s1.TexColumn, s2.TexColumn) << k;
+      ASSERT_EQ(ToBytes(a.FloorEdge), ToBytes(b.FloorEdge)) << k;
+      ASSERT_EQ(ToBytes(fast->ZBuffer[160]), ToBytes(slow->ZBuffer[160])) << k;
+      ASSERT_EQ(fast->BackBuffer, slow->BackBuffer) << k;
+    }
+  }
+  EXPECT_GT(ties, 0) << "no ray of slope exactly one";
 }
 
 }  // namespace
