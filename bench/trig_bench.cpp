@@ -49,8 +49,33 @@ void BM_SinBits(benchmark::State& state) { Loop(state, Arguments(kAngles, 1), Si
 void BM_CosBits(benchmark::State& state) { Loop(state, Arguments(kAngles, 1), CosBits); }
 void BM_ArcTanBitsOfColumnRatios(benchmark::State& state) { Loop(state, Arguments(kColumnRatios, 1), ArcTanBits); }
 void BM_ArcTanBitsOfLargeRatios(benchmark::State& state) { Loop(state, Arguments(kLargeRatios, 1), ArcTanBits); }
+// Ray angles: 4096 uniform in (0, 2pi), as the ray caster's (those of
+// (0, 8) below 2pi).
+std::vector<Binary80> RayAngles() {
+  const Binary80 two_pi{0xC90FDAA22168C235u, static_cast<std::uint16_t>(kBinary80Bias + 2)};
+  std::vector<Binary80> xs;
+  for (std::uint64_t seed = 4; xs.size() < 4096; ++seed) {
+    for (const Binary80 x : Arguments(kAngles, seed)) {
+      const bool below = x.BiasedExponent() < two_pi.BiasedExponent() || x.significand < two_pi.significand;
+      if (below && xs.size() < 4096) xs.push_back(x);
+    }
+  }
+  return xs;
+}
+
+void BM_SinCosBits(benchmark::State& state) {
+  Loop(state, RayAngles(), [](Binary80 x) {
+    Binary80 s, c;
+    SinCosBits(x, s, c);
+    return s.significand ^ c.significand;
+  });
+}
+void BM_SinBitsOfRayAngles(benchmark::State& state) { Loop(state, RayAngles(), SinBits); }
+
 BENCHMARK(BM_SinBits);
 BENCHMARK(BM_CosBits);
+BENCHMARK(BM_SinCosBits);
+BENCHMARK(BM_SinBitsOfRayAngles);
 BENCHMARK(BM_ArcTanBitsOfColumnRatios);
 BENCHMARK(BM_ArcTanBitsOfLargeRatios);
 

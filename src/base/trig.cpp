@@ -8,14 +8,80 @@
 //     S / 2^(64N) * 2^e, so that tiny values keep their relative precision.
 // Each product and quotient is cut toward zero, so every error is bounded by
 // a count of units of the last word, and the bound is carried to the end.
+// The 128-bit evaluation of sin and cos has its own fractions, below.
 //
-// sin and cos. An argument of at most pi/4 is its own reduced argument r,
-// exactly. A larger one is reduced by the bits of 2/pi (Payne and Hanek's
-// method, which works for every finite exponent): x * 2/pi = k + f with a
-// whole k and |f| <= 1/2, computed from a window of bits of 2/pi
-// that starts where x's exponent says and reaches 64 (N + 2) bits on, so the
-// leading bits of f that cancel when x lies near a multiple of pi/2 are
-// counted and, beyond 64 of them, charged to the bound. Then
+// Rounding (Ziv's test). The result S, e has an error below 2^b units of S's
+// last bit, b from the bound. It rounds to the same 80-bit real as the exact
+// value when the 64N - 64 bits below the 80-bit real's last bit lie at least
+// 2^b from the halfway pattern 100...0; otherwise the evaluation gives up
+// and runs again with N = 6, then N = 12 words. sin, cos and arctan of a
+// non-zero 80-bit real are transcendental, so no value is ever exactly
+// halfway. At 2 words the test fails for about 2^(b + 1 - 64) of random
+// arguments: below 2^-50 for every result here (b <= 11 in the game's
+// ranges), more often very near a multiple of pi/2, whose reduction loses
+// leading bits; at 6 words it has never been seen to fail.
+//
+// sin and cos at 128 bits (SinCosBySteps), where nearly every argument ends.
+// Fractions here are 128-bit numbers in units u = 2^-128. |x| is reduced by
+// its nearest multiple k of pi/256: |x| = k pi/256 + s |r|, s = +-1,
+// |r| <= pi/512; then with the quarter turn q = k >> 7 (mod 4) and the step
+// j = k & 127, theta = j pi/256 + s |r| lies in [0, pi/2] and sin(x) or
+// cos(x) is +-sin(theta) or +-cos(theta) by q. With rho = 128 |r| <= pi/4
+// and w = rho^2 < 0.62:
+//   1 - cos r = 2^-14 pc(w),    pc(w) = w/2! - 2^-14 w^2/4! + 2^-28 w^3/6! - ...
+//   128 sin|r| = rho (1 - 2^-14 ps(w)),  ps(w) = w/3! - 2^-14 w^2/5! + ...
+// each cut after its w^6 term. For j = 0, sin(theta) = s sin|r| and
+// cos(theta) = cos r; otherwise, with S = sin(j pi/256) and C = cos(j pi/256)
+// (= sin((128 - j) pi/256)) from a table, fractions cut to 128 bits,
+//   sin(theta) = S cos r + s C sin|r|,   cos(theta) = C cos r - s S sin|r|,
+// both at least sin(pi/512) > 2^-8, since theta lies in [pi/512, pi/2 - pi/512].
+// The bound, step by step (each figure rounded up):
+//   - Reduction (|x| >= pi/512; below, rho = 128 |x| exactly). As for the
+//     wider evaluations below, 4 words of 2/pi from x's exponent on give the
+//     fraction of |x| 256/pi / 512 within 2^-192, so phi = |r| 256/pi, the
+//     fraction of a step, is within 2^-183 of the computed one, whose `lost`
+//     leading zeros L make that 2^(L - 182) relative at most (1.01 times
+//     that, the exact phi being a hair smaller). phi's top 128 bits (2^-127
+//     relative) times pi/4's (2^-127.6) by MulHi (the top 128 bits of a
+//     256-bit product without the low word's product: less than 3 units
+//     short of a product of at least 2^126, 2^-124.4) give rho within
+//     eps_rho = 2^-124 + 1.01 2^(L - 182), relative.
+//   - w: SquareHi (also less than 3 short) and the shift to u: within 4 u of
+//     rho's computed square, and the square within 2.01 eps_rho w <= 40 u of
+//     the exact one (when L > 58, rho < 2^(1 - L) and that is tiny): 44 u.
+//   - pc, ps: c1 - w (c2 - w (c3 - w (c4 - w (c5 - w c6)))), times w; c4 ..
+//     c6 and their partial values single words in units v = 2^-121 = 128 u,
+//     multiplied by w's top word w1 alone (w - w1 2^-64 < 2^-64). Each
+//     coefficient is cut (< 1 of its unit), each step cut (< 1, or < 3 for
+//     MulHi), w < 0.62 shrinks what came before: the c5 step is within 2.7 v,
+//     c4's 3.7 v, c3's (1 + 0.62 * 3.7 * 128 + 2^-64 c4 v + 1) < 400 u, c2's
+//     252 u, c1's 161 u, the product 103 u; the omitted terms add below
+//     0.5 u. At the exact w (44 u off, |pc'| <= 1/2, |ps'| <= 1/6) both are
+//     within 128 u of pc(w) and ps(w).
+//   - 128 sin|r| = rho - 2^-14 MulHi(rho, ps), in rho's units: within
+//     3 / 2^14 + 1 (the cut) + 128 / 2^14 < 1.01 units of a value above
+//     2^126.99, so within eps_sin = eps_rho + 2^-126.97 < 2^-123.85 +
+//     1.01 2^(L - 182), relative.
+//   - j = 0, sin: 2^128 eps_sin < 18 + 1.01 2^(L - 54) units of the last
+//     bit, below 2^b for b = 5 when L <= 57 and b = L - 52 beyond.
+//   - j = 0, cos: 1 - 2^-14 pc, exactly 2^128 - (pc >> 14) or 1: within
+//     128 / 2^14 + 1 < 1.01 u; b = 2.
+//   - j != 0: p cos r +- q sin|r|, (p, q) = (S, C) or (C, S): p (< 1 u cut)
+//     less 2^-14 MulHi(p, pc) (3 / 2^14 short, pc 128 u off, the shift's
+//     cut 1 u): within 2.01 u; q times 128 sin|r| shifted to u: the cut 1 u,
+//     MulHi's 3 units shifted by at least 7 bits 0.03 u, q's cut times
+//     sin|r| <= 2^-7.3 0.01 u, eps_sin times sin|r| 0.12 u (the lost bits'
+//     share is nothing here: sin|r| < 2^-L pi/256): within 1.15 u.
+//     The value, in (2^-8, 1), is within 3.2 u of the exact one; normalised
+//     by lz leading zeros, b = 3 + lz (8 units, room to spare).
+//
+// sin and cos at 6 and 12 words. An argument of at most pi/4 is its own
+// reduced argument r, exactly. A larger one is reduced by the bits of 2/pi
+// (Payne and Hanek's method, which works for every finite exponent):
+// x * 2/pi = k + f with a whole k and |f| <= 1/2, computed from a window of
+// bits of 2/pi that starts where x's exponent says and reaches 64 (N + 2)
+// bits on, so the leading bits of f that cancel when x lies near a multiple
+// of pi/2 are counted and, beyond 64 of them, charged to the bound. Then
 // r = f * pi/2, and sin(x) or cos(x) is +-sin(r) or +-cos(r) by k mod 4. With
 // z = r^2, sin(r) = r (1 - z (1/3! - z (1/5! - ...))) and
 // cos(r) = 1 - z (1/2! - z (1/4! - ...)), in Horner's form, the series cut
@@ -30,16 +96,6 @@
 // step for 1/|x| comes from a cut quotient), so z = t^2 < 2^-13, and
 // arctan(t) = t (1 - z (1/3 - z (1/5 - ...))), the series cut as if z were 2^-12. When c = 0 the
 // result is arctan(t) itself, t = |x| or 1/|x|, kept floating.
-//
-// Rounding (Ziv's test). The result S, e has an error below 2^b units of S's
-// last bit, b from the bound. It rounds to the same 80-bit real as the exact
-// value when the 64N - 64 bits below the 80-bit real's last bit lie at least
-// 2^b from the halfway pattern 100...0; otherwise the evaluation gives up
-// and runs again with N = 6, then N = 12 words. sin, cos and arctan of a
-// non-zero 80-bit real are transcendental, so no value is ever exactly
-// halfway; at 2 words the test fails about once in 2^50 random arguments
-// (more often very near a multiple of pi/2, whose reduction loses leading
-// bits), and at 6 words it has never been seen to fail.
 #include "base/trig.h"
 
 #include <array>
@@ -73,8 +129,12 @@ constexpr int kSmallZDepth = 6;
 // words of a 2-word number stay in registers.
 #if defined(__GNUC__)
 #define DK_UNROLL _Pragma("GCC unroll 16")
+#define DK_INLINE __attribute__((always_inline)) inline
+#define DK_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define DK_UNROLL
+#define DK_INLINE inline
+#define DK_INLINE_LAMBDA
 #endif
 
 // An unsigned number of N words, the most significant first.
@@ -325,27 +385,17 @@ inline constexpr Series<N> kSeries = MakeSeries<N>();
 // them. Each step is cut by less than a unit, and z < 1 shrinks the errors
 // that came before it.
 //
-// At two words the innermost steps need less. Where the series' own
-// coefficients lie below 2^-62 (sin and cos from 1/21! on), the partial
-// values fit in the low word, and z's top word times it loses below one more
-// unit. Where z itself is small (arctan: z <= 2^-13), a partial value j steps
-// in is multiplied by z^j on its way out, so from j = 6 on its top word
-// alone, within 2^-60, is enough: 2^-60 z^6 is far below a unit.
+// At two words (arctan alone: sin and cos have their own evaluation there)
+// z <= 2^-13 is small, and a partial value j steps in is multiplied by z^j on
+// its way out, so from j = 6 on its top word alone, within 2^-60, is enough:
+// 2^-60 z^6 is far below a unit.
 template <int N>
 constexpr Wide<N> Horner(const std::array<Wide<N>, Series<N>::kMaxTerms>& c, int terms, const Wide<N>& z,
                          bool z_small = false) {
   int j = terms - 1;
   Wide<N> acc = c[static_cast<std::size_t>(j)];
   if constexpr (N == 2) {
-    if (acc.w[0] == 0) {
-      u64 low = acc.w[1];
-      for (--j; j >= 0 && c[static_cast<std::size_t>(j)].w[0] == 0; --j) {
-        const wide::U128 p = wide::Multiply(z.w[0], low);  // z.w[0] < 2^62: below 2^126
-        low = c[static_cast<std::size_t>(j)].w[1] - ((p.hi << 2) | (p.lo >> 62));
-      }
-      acc = Wide<N>{{0, low}};
-      ++j;
-    } else if (z_small && j > kSmallZDepth) {
+    if (z_small && j > kSmallZDepth) {
       u64 top = acc.w[0];
       for (--j; j >= kSmallZDepth; --j) {
         const wide::U128 p = wide::Multiply(z.w[0], top);
@@ -431,6 +481,26 @@ bool RoundToBinary80(const Floating<N>& a, int err_log2, bool negative, Binary80
   // cannot lie in the binade below, where the halfway points differ.
   const int tail_bits = 64 * (N - 1);
   return err_log2 <= tail_bits - 8 && LeadingZeros(distance) < tail_bits - err_log2;
+}
+
+// The same at 2 words, with the tail a single word.
+template <>
+DK_INLINE bool RoundToBinary80<2>(const Floating<2>& a, int err_log2, bool negative, Binary80& result) {
+  const u64 tail = a.sig.w[1];
+  const bool up = tail >= kTopBit;
+  const u64 distance = up ? tail - kTopBit : kTopBit - tail;
+  u64 significand = a.sig.w[0];
+  int biased = a.exp + kBias - 1;
+  if (up) {
+    ++significand;
+    if (significand == 0) {
+      significand = kTopBit;
+      ++biased;
+    }
+  }
+  result.significand = significand;
+  result.sign_exponent = static_cast<std::uint16_t>(biased | (negative ? kBinary80SignBit : 0));
+  return err_log2 <= 64 - 8 && std::countl_zero(distance) < 64 - err_log2;
 }
 
 // 1 / d, from a first 62-bit guess that lies below it by less than 2^-61 and
@@ -542,15 +612,289 @@ bool SinCosFrom(Binary80 x, const Reduced<N>& red, const Wide<N>& z, bool cosine
   return RoundToBinary80(value, red.err_log2, negative, result);
 }
 
+// ---------------------------------------------------------------------------
+// sin and cos at 128 bits: the evaluation nearly every argument ends with
+// (the top of this file has the method and the bound; the numbers in the
+// comments here are the steps of that bound).
+
+// A 128-bit unsigned number: the compiler's own where it has one (adding,
+// subtracting and shifting then take a pair of instructions), otherwise two
+// words and wide.h's arithmetic, with the same results.
+#if defined(DROSKELM_HAVE_INT128)
+class U128 {
+ public:
+  constexpr U128() = default;
+  constexpr U128(u64 hi, u64 lo) : v_((wide::Native128{hi} << 64) | lo) {}
+  constexpr u64 Hi() const { return static_cast<u64>(v_ >> 64); }
+  constexpr u64 Lo() const { return static_cast<u64>(v_); }
+  friend constexpr U128 operator+(U128 a, U128 b) { return U128(a.v_ + b.v_); }
+  friend constexpr U128 operator-(U128 a, U128 b) { return U128(a.v_ - b.v_); }
+  friend constexpr bool operator==(U128 a, U128 b) { return a.v_ == b.v_; }
+  static constexpr U128 Product(u64 a, u64 b) { return U128(wide::Native128{a} * b); }
+  friend constexpr U128 ShiftRight(U128 a, int n) { return n >= 128 ? U128() : U128(a.v_ >> n); }
+  friend constexpr U128 ShiftLeft(U128 a, int n) { return U128(a.v_ << n); }  // n < 128
+
+ private:
+  constexpr explicit U128(wide::Native128 v) : v_(v) {}
+  wide::Native128 v_ = 0;
+};
+#else
+class U128 {
+ public:
+  constexpr U128() = default;
+  constexpr U128(u64 hi, u64 lo) : v_{hi, lo} {}
+  constexpr u64 Hi() const { return v_.hi; }
+  constexpr u64 Lo() const { return v_.lo; }
+  friend constexpr U128 operator+(U128 a, U128 b) { return U128(wide::Add(a.v_, b.v_)); }
+  friend constexpr U128 operator-(U128 a, U128 b) { return U128(wide::Sub(a.v_, b.v_)); }
+  friend constexpr bool operator==(U128 a, U128 b) { return a.v_ == b.v_; }
+  static constexpr U128 Product(u64 a, u64 b) { return U128(wide::Multiply(a, b)); }
+  friend constexpr U128 ShiftRight(U128 a, int n) { return U128(wide::ShiftRight(a.v_, n)); }
+  friend constexpr U128 ShiftLeft(U128 a, int n) { return U128(wide::ShiftLeft(a.v_, n)); }
+
+ private:
+  constexpr explicit U128(wide::U128 v) : v_(v) {}
+  wide::U128 v_;
+};
+#endif
+
+constexpr int LeadingZeros(U128 a) {
+  return a.Hi() != 0 ? std::countl_zero(a.Hi()) : 64 + std::countl_zero(a.Lo());
+}
+
+// The top 128 bits of a b / 2^128, a and b below 2^128, without the low
+// product and the cut of the two middle ones: below the exact value by less
+// than 3.
+DK_INLINE constexpr U128 MulHi(U128 a, U128 b) {
+  const u64 middle1 = U128::Product(a.Hi(), b.Lo()).Hi(), middle2 = U128::Product(a.Lo(), b.Hi()).Hi();
+  return U128::Product(a.Hi(), b.Hi()) + U128(0, middle1) + U128(0, middle2);
+}
+
+DK_INLINE constexpr u64 MulHi64(u64 a, u64 b) { return U128::Product(a, b).Hi(); }
+
+// The same for a^2, the middle product taken once and doubled: below the
+// exact value by less than 3 as well.
+DK_INLINE constexpr U128 SquareHi(U128 a) {
+  const u64 middle = MulHi64(a.Hi(), a.Lo());
+  return U128::Product(a.Hi(), a.Hi()) + U128(middle >> 63, middle << 1);
+}
+
+// floor(2^e / n!), e < 192, known to lie below 2^128: integer division by
+// 2, 3, ..., n in turn cuts only once in effect (floor(floor(a / b) / c) =
+// floor(a / (b c))).
+constexpr U128 PowerOverFactorial(int e, u64 n) {
+  Wide<3> v;
+  v.w[static_cast<std::size_t>(2 - e / 64)] = u64{1} << (e % 64);
+  for (u64 k = 2; k <= n; ++k) v = DivSmall(v, k);
+  return {v.w[1], v.w[2]};
+}
+
+// The series in w = (128 r)^2 < 0.62 of
+//   cos: pc(w) = 2^14 (1 - cos r) = w/2! - 2^-14 w^2/4! + 2^-28 w^3/6! - ...
+//   sin: ps(w) = 2^14 (1 - sin(r) / r) = w/3! - 2^-14 w^2/5! + 2^-28 w^3/7! - ...
+// as c1 - w (c2 - w (c3 - w (c4 - w (c5 - w c6)))), times w: the
+// coefficients c_i = 2^(-14 (i - 1)) / (2i - 2 + f)!, f = 2 for cos and 3
+// for sin, cut. c1 .. c3 are 2-word fractions (units of 2^-128); c4 .. c6, and
+// the partial values that start from them, are single words in units of
+// 2^-121, where c4 < 2^-57 fits.
+struct StepSeries {
+  U128 c1, c2, c3;
+  u64 c4 = 0, c5 = 0, c6 = 0;
+};
+
+constexpr StepSeries MakeStepSeries(u64 f) {
+  StepSeries s;
+  s.c1 = PowerOverFactorial(128, f);
+  s.c2 = PowerOverFactorial(128 - 14, f + 2);
+  s.c3 = PowerOverFactorial(128 - 28, f + 4);
+  s.c4 = PowerOverFactorial(121 - 42, f + 6).Lo();
+  s.c5 = PowerOverFactorial(121 - 56, f + 8).Lo();
+  s.c6 = PowerOverFactorial(121 - 70, f + 10).Lo();
+  return s;
+}
+
+inline constexpr StepSeries kCosSteps = MakeStepSeries(2);
+inline constexpr StepSeries kSinSteps = MakeStepSeries(3);
+static_assert(PowerOverFactorial(121 - 42, 8).Hi() == 0 && PowerOverFactorial(121 - 42, 9).Hi() == 0);
+static_assert(kCosSteps.c1 == U128(u64{1} << 63, 0));
+
+// p(w) in units of 2^-128, w in units of 2^-128 (w1 its top word). Every
+// partial value is positive: each coefficient is more than 2^17 times w
+// times the next.
+DK_INLINE constexpr U128 StepSeriesAt(const StepSeries& s, U128 w) {
+  u64 t = s.c5 - MulHi64(w.Hi(), s.c6);  // units of 2^-121
+  t = s.c4 - MulHi64(w.Hi(), t);
+  const U128 t3 = s.c3 - ShiftRight(U128::Product(w.Hi(), t), 57);  // 2^-185 -> 2^-128
+  const U128 t2 = s.c2 - MulHi(w, t3);
+  const U128 t1 = s.c1 - MulHi(w, t2);
+  return MulHi(w, t1);
+}
+
+// x reduced by its nearest multiple k of pi/256: |x| = k pi/256 +- |r|,
+// |r| <= pi/512, and rho = 128 |r| <= pi/4 as a floating number.
+struct StepReduced {
+  U128 rho;              // leading bit set
+  int rho_exp = 0;       // 128 |r| = rho / 2^128 * 2^rho_exp
+  int k = 0;             // mod 512: the quarter turn is k >> 7, the step k & 127
+  bool r_negative = false;
+  int lost = 0;          // leading zeros of the reduced fraction, which cost its precision
+  bool exact_zero = false;
+};
+
+StepReduced ReduceBySteps(Binary80 x) {
+  const u64 m = x.significand;
+  const int biased = x.BiasedExponent();
+  StepReduced red;
+  // Below pi/512 (kPiOver4Significand 2^-7 is the largest 80-bit real below
+  // pi/4 2^-7), x is its own r, and 128 |x| is exact.
+  if (biased < kBias - 8 || (biased == kBias - 8 && m <= kPiOver4Significand)) {
+    red.rho = U128(m, 0);
+    red.rho_exp = biased - kBias + 8;
+    return red;
+  }
+  // As Reduce: the fraction of |x| * 2/pi / 4 = |x| * 256/pi / 512, from a
+  // window of 4 words of 2/pi, bits p + 1 .. p + 256, p = e - 2 >= -73; its
+  // first 9 bits are k's, nearest.
+  const int e = biased - kBias - 63;
+  const int from = e - 2 + 128;  // >= 55: the table as if two zero words came before it
+  const int first = from / 64 - 2, shift = from % 64;
+  u64 table[5];
+  DK_UNROLL
+  for (int i = 0; i < 5; ++i) table[i] = first + i >= 0 ? trig_tables::kTwoOverPi[first + i] : 0;
+  u64 window[4];
+  DK_UNROLL
+  for (int i = 0; i < 4; ++i) window[i] = (table[i] << shift) | ((table[i + 1] >> 1) >> (63 - shift));
+  // m * window, of which the top word (whole multiples of 4 turns) goes.
+  u64 f[4];
+  u64 carry = 0;
+  DK_UNROLL
+  for (int i = 3; i >= 0; --i) {
+    const U128 q = U128::Product(m, window[i]) + U128(0, carry);
+    f[i] = q.Lo();
+    carry = q.Hi();
+  }
+  red.k = static_cast<int>((((f[0] >> 54) + 1) >> 1) & 511);
+  // phi, the fraction of a step, or 1 - phi when phi >= 1/2.
+  u64 g[4] = {(f[0] << 9) | (f[1] >> 55), (f[1] << 9) | (f[2] >> 55), (f[2] << 9) | (f[3] >> 55), f[3] << 9};
+  if ((g[0] & kTopBit) != 0) {
+    red.r_negative = true;
+    u64 borrow = 0;
+    DK_UNROLL
+    for (int i = 3; i >= 0; --i) {
+      const u64 v = g[i];
+      g[i] = 0 - v - borrow;
+      borrow = (v != 0 || borrow != 0) ? 1 : 0;
+    }
+  }
+  // 128 |r| = phi pi/2: phi's top 128 bits after its `lost` leading zeros
+  // times pi/4's, times 2^(1 - lost).
+  U128 top;
+  if (g[0] != 0) {
+    red.lost = std::countl_zero(g[0]);
+    const int l = red.lost;
+    top = {(g[0] << l) | ((g[1] >> 1) >> (63 - l)), (g[1] << l) | ((g[2] >> 1) >> (63 - l))};
+  } else {
+    const Wide<4> frac{{g[0], g[1], g[2], g[3]}};
+    if (IsZero(frac)) {
+      red.exact_zero = true;
+      return red;
+    }
+    red.lost = LeadingZeros(frac);
+    const Wide<4> phi = ShiftLeft(frac, red.lost);
+    top = {phi.w[0], phi.w[1]};
+  }
+  U128 rho = MulHi(top, U128(trig_tables::kPiOver4[0], trig_tables::kPiOver4[1]));
+  red.rho_exp = 1 - red.lost;
+  if ((rho.Hi() & kTopBit) == 0) {  // rho >= 2^126
+    rho = ShiftLeft(rho, 1);
+    --red.rho_exp;
+  }
+  red.rho = rho;
+  return red;
+}
+
+Floating<2> FloatingOf(U128 sig, int exp) { return {Wide<2>{{sig.Hi(), sig.Lo()}}, exp}; }
+
+// sin(x) and cos(x), as asked for by non-null pointers, with whether each
+// one's rounding is settled (false for one not asked for).
+struct Settlement {
+  bool sine = false, cosine = false;
+};
+
+Settlement SinCosBySteps(Binary80 x, Binary80* sine_out, Binary80* cosine_out) {
+  Settlement settled;
+  const StepReduced red = ReduceBySteps(x);
+  if (red.exact_zero) return settled;  // only if x lay within 2^-183 steps of a multiple of pi/256
+  const int quarter = (red.k >> 7) & 3, j = red.k & 127;
+
+  // w = (128 r)^2; 1 - cos r = 2^-14 pc; 128 sin|r| = rho (1 - 2^-14 ps), floating.
+  const U128 w = ShiftRight(SquareHi(red.rho), -2 * red.rho_exp);
+  const U128 pc = StepSeriesAt(kCosSteps, w);
+  const U128 ps = StepSeriesAt(kSinSteps, w);
+  U128 sr = red.rho - ShiftRight(MulHi(red.rho, ps), 14);
+  int sr_exp = red.rho_exp;
+  if ((sr.Hi() & kTopBit) == 0) {
+    sr = ShiftLeft(sr, 1);
+    --sr_exp;
+  }
+  // S = sin(j pi/256) and C = cos(j pi/256) = sin((128 - j) pi/256); for
+  // j = 0, where neither is used, C's index wraps to 0 to stay in the table.
+  const int cj = (128 - j) & 127;
+  const U128 s(trig_tables::kSinOfStep[j][0], trig_tables::kSinOfStep[j][1]);
+  const U128 c(trig_tables::kSinOfStep[cj][0], trig_tables::kSinOfStep[cj][1]);
+
+  // sin(x) is +-sin(theta) or +-cos(theta), theta = j pi/256 +- |r|, by the
+  // quarter turn; cos(x) = sin(x + pi/2) by the next one.
+  auto one = [&](bool cosine, Binary80& result) DK_INLINE_LAMBDA {
+    const int turn = quarter + (cosine ? 1 : 0);
+    const bool use_cos = (turn & 1) != 0;
+    bool negative = (turn & 2) != 0;
+    if (!cosine && x.Negative()) negative = !negative;
+    Floating<2> value;
+    int err_log2 = 0;
+    if (j == 0) {
+      if (use_cos) {  // cos(theta) = 1 - 2^-14 pc
+        const U128 t = ShiftRight(pc, 14);
+        value = t == U128() ? FloatingOf(U128(kTopBit, 0), 1) : FloatingOf(U128() - t, 0);
+        err_log2 = 2;
+      } else {  // sin(theta) = +-2^-7 sr
+        value = FloatingOf(sr, sr_exp - 7);
+        err_log2 = red.lost > 57 ? red.lost - 52 : 5;
+        if (red.r_negative) negative = !negative;
+      }
+    } else {
+      // sin(theta) = S cos r +- C sin|r|, cos(theta) = C cos r -+ S sin|r|:
+      // p cos r +- q sin|r| with (p, q) = (S, C) or (C, S). The value lies
+      // in (2^-8, 1), in units of 2^-128, within 3.2 of the exact one.
+      const U128 p = use_cos ? c : s, q = use_cos ? s : c;
+      const U128 a = p - ShiftRight(MulHi(p, pc), 14);
+      const U128 b = ShiftRight(MulHi(q, sr), 7 - sr_exp);
+      const U128 v = use_cos == red.r_negative ? a + b : a - b;
+      const int lz = LeadingZeros(v);
+      value = FloatingOf(ShiftLeft(v, lz), -lz);
+      err_log2 = 3 + lz;
+    }
+    return RoundToBinary80(value, err_log2, negative, result);
+  };
+  if (sine_out != nullptr) settled.sine = one(false, *sine_out);
+  if (cosine_out != nullptr) settled.cosine = one(true, *cosine_out);
+  return settled;
+}
+
 }  // namespace
 
 namespace trig_detail {
 
 template <int N>
 bool SinCosAt(Binary80 x, bool cosine, Binary80& result) {
-  const Reduced<N> red = Reduce<N>(x);
-  const Wide<N> z = red.exact_zero ? Wide<N>{} : SquareToFixed(red.r);
-  return SinCosFrom(x, red, z, cosine, result);
+  if constexpr (N == 2) {
+    const Settlement settled = SinCosBySteps(x, cosine ? nullptr : &result, cosine ? &result : nullptr);
+    return cosine ? settled.cosine : settled.sine;
+  } else {
+    const Reduced<N> red = Reduce<N>(x);
+    const Wide<N> z = red.exact_zero ? Wide<N>{} : SquareToFixed(red.r);
+    return SinCosFrom(x, red, z, cosine, result);
+  }
 }
 
 template <int N>
@@ -718,10 +1062,20 @@ Binary80 Widening(At at) {
   return result;
 }
 
+// The wider evaluations of sin or cos, for an argument the 128-bit one has
+// not settled: 6 words, then 12, whose answer stands in any case.
+Binary80 SinOrCosWider(Binary80 x, bool cosine) {
+  Binary80 result;
+  if (trig_detail::SinCosAt<6>(x, cosine, result)) return result;
+  trig_detail::SinCosAt<12>(x, cosine, result);
+  return result;
+}
+
 Binary80 SinOrCos(Binary80 x, bool cosine) {
   Binary80 result;
   if (Settled(x, cosine ? kOne : Canonical(x), kBinary80DefaultNaN, result)) return result;
-  return Widening([&](auto words, Binary80& r) { return trig_detail::SinCosAt<decltype(words)::value>(x, cosine, r); });
+  if (trig_detail::SinCosAt<2>(x, cosine, result)) return result;
+  return SinOrCosWider(x, cosine);
 }
 
 }  // namespace
@@ -732,19 +1086,16 @@ Binary80 CosBits(Binary80 x) { return SinOrCos(x, true); }
 
 void SinCosBits(Binary80 x, Binary80& sine, Binary80& cosine) {
   // One reduction and one square serve both; whichever rounding the narrow
-  // evaluation does not settle goes the whole way alone, so each result is
-  // exactly SinBits' and CosBits'.
-  if (Classify(x) == Kind::kNumber) {
-    const Reduced<2> red = Reduce<2>(x);
-    if (!red.exact_zero) {
-      const Wide<2> z = SquareToFixed(red.r);
-      if (!SinCosFrom(x, red, z, false, sine)) sine = SinOrCos(x, false);
-      if (!SinCosFrom(x, red, z, true, cosine)) cosine = SinOrCos(x, true);
-      return;
-    }
+  // evaluation does not settle goes on alone to the wider ones, so each
+  // result is exactly SinBits' and CosBits'.
+  if (Classify(x) != Kind::kNumber) {
+    sine = SinOrCos(x, false);
+    cosine = SinOrCos(x, true);
+    return;
   }
-  sine = SinOrCos(x, false);
-  cosine = SinOrCos(x, true);
+  const Settlement settled = SinCosBySteps(x, &sine, &cosine);
+  if (!settled.sine) sine = SinOrCosWider(x, false);
+  if (!settled.cosine) cosine = SinOrCosWider(x, true);
 }
 
 Binary80 ArcTanBits(Binary80 x) {

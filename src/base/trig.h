@@ -4,9 +4,10 @@
 // alone, so every machine and compiler gets the same bits.
 //
 // Method (trig.cpp has the details): the value is evaluated in fixed point
-// 128 bits wide with an error bound far below half a unit in the last place;
-// if the bound does not settle which way the result rounds, the evaluation
-// runs again 384 and then 768 bits wide.
+// 128 bits wide with an error bound far below half a unit in the last place
+// (sin and cos from a table of sin(j pi/256) and short series); if the bound
+// does not settle which way the result rounds, the evaluation runs again 384
+// and then 768 bits wide.
 //
 // Zeros keep their sign (cos gives 1); infinities give the x87's default NaN
 // for sin and cos and +-pi/2 for arctan; a quiet NaN passes through, a

@@ -3,7 +3,8 @@
 //
 //   trig_compare [--count N] [--threads T]
 //       N random arguments per function in the game's ranges (default 10^7),
-//       then N/10 of every exponent: mismatches against MPFR, how many
+//       then N/10 of every exponent: mismatches against MPFR (sin and cos
+//       by SinBits and CosBits and by SinCosBits), how many
 //       needed more than 128 bits, and, where long double is the x87's
 //       format, how often the C library's sinl, cosl and atanl differ from
 //       the correctly rounded value.
@@ -54,7 +55,7 @@ bool SettledIn128Bits(Function f, Binary80 x) {
 }
 
 struct Counts {
-  std::atomic<long> mismatches{0}, wide{0}, libc_off{0};
+  std::atomic<long> mismatches{0}, sincos_mismatches{0}, wide{0}, libc_off{0};
 };
 
 // Game: arguments in the game's ranges; otherwise of every exponent.
@@ -73,13 +74,20 @@ void Compare(long count, int threads, bool game) {
           const Binary80 x = game ? GameArgument(f, sampler) : sampler.AnyExponent(-16382, 16383);
           const Binary80 want = Reference(f, x);
           if (!(Evaluate(f, x) == want)) ++counts.mismatches;
+          if (f != Function::kArcTan) {  // and the ray caster's SinCosBits, the same bits
+            Binary80 s, c;
+            SinCosBits(x, s, c);
+            if (!((f == Function::kSin ? s : c) == want)) ++counts.sincos_mismatches;
+          }
           if (!SettledIn128Bits(f, x)) ++counts.wide;
           if (kHaveX87LongDouble && !(LibC(f, x) == want)) ++counts.libc_off;
         }
       });
     }
     for (std::thread& t : pool) t.join();
-    std::printf("%-6s mismatches %ld, needed more than 128 bits %ld", Name(f), counts.mismatches.load(), counts.wide.load());
+    std::printf("%-6s mismatches %ld", Name(f), counts.mismatches.load());
+    if (f != Function::kArcTan) std::printf(" (SinCosBits %ld)", counts.sincos_mismatches.load());
+    std::printf(", needed more than 128 bits %ld", counts.wide.load());
     if (kHaveX87LongDouble) {
       std::printf(", C library off by one unit or more %ld (%.3f %%)", counts.libc_off.load(),
                   100.0 * static_cast<double>(counts.libc_off.load()) / static_cast<double>(count));

@@ -112,6 +112,48 @@ TEST_F(TrigVsMpfr, SpecialAnglesAndTheirNeighbours) {
   for (const Function f : kAll) ExpectCorrectlyRounded(f, xs);
 }
 
+// The steps of the 128-bit evaluation: the 80-bit reals nearest j pi/256
+// (where sin(j pi/256) and cos(j pi/256) come from the table and r is
+// nearly 0) and nearest (2j + 1) pi/512 (halfway between steps, where the
+// step chosen may go either way and |r| is as large as it gets), two
+// neighbours each way, over four turns.
+TEST_F(TrigVsMpfr, AroundTheStepsOfTheReduction) {
+  std::vector<Binary80> xs;
+  for (long j = 1; j <= 4 * 512; ++j) {
+    for (const Binary80 x : WithNeighbours(PiTimes(j, 256), 2)) xs.push_back(x);
+    for (const Binary80 x : WithNeighbours(PiTimes(2 * j - 1, 512), 2)) xs.push_back(x);
+  }
+  for (const Binary80 x : WithNeighbours(PiTimes(1, 512), 4)) {  // the largest argument left unreduced
+    xs.push_back(x);
+    xs.push_back(Negated(x));
+  }
+  ExpectCorrectlyRounded(Function::kSin, xs);
+  ExpectCorrectlyRounded(Function::kCos, xs);
+}
+
+// SinCosBits, the ray caster's call, on ray angles in [0, 2pi] and the
+// steps above: both results MPFR's.
+TEST_F(TrigVsMpfr, SinCosOfRayAngles) {
+  Sampler sampler(19);
+  std::vector<Binary80> xs;
+  for (long i = 0; i < Samples(); ++i) xs.push_back(AngleBetween(sampler.Bits(), 0, 2));
+  for (long j = 0; j <= 512; ++j) {
+    for (const Binary80 x : WithNeighbours(PiTimes(j, 256), 1)) xs.push_back(x);
+  }
+  long mismatches = 0;
+  for (const Binary80 x : xs) {
+    Binary80 s, c;
+    SinCosBits(x, s, c);
+    const Binary80 want_s = Reference(Function::kSin, x), want_c = Reference(Function::kCos, x);
+    if (s == want_s && c == want_c) continue;
+    if (++mismatches <= 5) {
+      ADD_FAILURE() << "SinCos(" << Hex(x) << ") = " << Hex(s) << ", " << Hex(c) << "; correctly rounded " << Hex(want_s)
+                    << ", " << Hex(want_c);
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << "over " << xs.size() << " arguments";
+}
+
 // Arguments next to multiples of pi/2 lose up to 64 and more leading bits in
 // the reduction: the nearest 80-bit reals to k pi/2 and their neighbours, for
 // small k and for k scaled far up.

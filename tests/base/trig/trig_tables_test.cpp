@@ -1,6 +1,6 @@
 // Every word of the constants the game's sine, cosine and arctangent work
-// from (src/base/trig_tables.cpp) against MPFR: the bits of 2/pi, pi/4 and
-// arctan(i / 64), each cut toward zero.
+// from (src/base/trig_tables.cpp) against MPFR: the bits of 2/pi, pi/4,
+// arctan(i / 64) and sin(j pi / 256), each cut toward zero.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,6 +53,18 @@ TEST(TrigTables, ArcTanOfEachStep) {
     mpfr_atan(v, v, MPFR_RNDN);
     mpfr_div_2ui(v, v, 2, MPFR_RNDN);
     ExpectWords(FractionWords(v, trig_tables::kWideWords), trig_tables::kArcTanOfStep[i], "arctan(i/64)");
+  }
+}
+
+// A fraction: the words are those of sin(j pi / 256) itself.
+TEST(TrigTables, SineOfEachStep) {
+  Mpfr v(kPrecision);
+  for (int j = 0; j < trig_tables::kSinSteps; ++j) {
+    mpfr_const_pi(v, MPFR_RNDN);
+    mpfr_mul_ui(v, v, static_cast<unsigned long>(j), MPFR_RNDN);
+    mpfr_div_ui(v, v, 2 * trig_tables::kSinSteps, MPFR_RNDN);
+    mpfr_sin(v, v, MPFR_RNDN);
+    ExpectWords(FractionWords(v, trig_tables::kSinWords), trig_tables::kSinOfStep[j], "sin(j pi/256)");
   }
 }
 
