@@ -268,9 +268,9 @@ WholePart WholePartOf(Real e) {
   return WholePart{t, static_cast<Real>(t) == e};
 }
 
-}  // namespace
-
-void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_edge) {
+// ShadeFloorSpan, inline for ShadeFloorSpans' loop, where the two edges stay
+// in the unit's registers.
+inline void ShadeSpan(World& world, ColumnState& state, Real near_edge, Real far_edge) {
   std::int32_t first = Trunc(far_edge - 1.0_r);
   if (first < 0) first = 0;
   std::int32_t last = Trunc(near_edge + 2.0_r);
@@ -320,6 +320,22 @@ void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_e
     }
   }
   state.FloorEdge = far_edge;
+}
+
+}  // namespace
+
+void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_edge) {
+  ShadeSpan(world, state, near_edge, far_edge);
+}
+
+void ShadeFloorSpans(World& world, ColumnState& state, std::span<const Real> far_edges, const bool* dark) {
+  Real near_edge = state.FloorEdge;
+  for (std::size_t i = 0; i < far_edges.size(); ++i) {
+    const Real far_edge = far_edges[i];
+    if (dark[i]) ShadeSpan(world, state, near_edge, far_edge);
+    near_edge = far_edge;
+  }
+  state.FloorEdge = near_edge;
 }
 
 }  // namespace dk

@@ -63,4 +63,11 @@ inline constexpr std::size_t kRunBatch = 16;
 // much of them the stretch covers, and moves FloorEdge to far_edge.
 void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_edge);
 
+// The floor a ray crossed, stretch after stretch away from the eye: the far
+// edge of each stretch and whether it is a dark square. ShadeFloorSpans
+// shades the dark ones as ShadeFloorSpan would, in that order, each from the
+// far edge of the stretch before it (the first from FloorEdge), and leaves
+// FloorEdge at the last far edge.
+void ShadeFloorSpans(World& world, ColumnState& state, std::span<const Real> far_edges, const bool* dark);
+
 }  // namespace dk

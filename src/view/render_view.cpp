@@ -16,6 +16,8 @@ constexpr Real kSteepSlope = 10000.0_r;
 constexpr Real kMinDepth = 0.0001_r;
 // Lattice lines below this in size stay inside std::int32_t for a walk.
 constexpr Real kLineRange = 1073741824.0_r;  // 2^30
+// The floor stretches a walk gathers before it shades them.
+constexpr std::size_t kFloorBatch = 32;
 
 // Depth of a lattice point: its distance from the eye along the view
 // direction, in units of 0.9 map units (the ray runs in half cells).
@@ -266,6 +268,10 @@ WallSlice WalkAnyRay(World& world, ColumnState& state, RayState& ray, Real cos_o
 // the few reals of the walk in its eight registers instead of storing and
 // loading them at every step. Real(line) is exactly the real AdvanceRay
 // would hold, the sum of the first line and the steps of +-1.
+//
+// The floor stretches are shaded when the walk ends, in the order the walk
+// met them: they touch only this column's pixels, which nothing in the walk
+// reads, and the walk keeps its registers through the floor.
 WallSlice WalkOnWholeLines(World& world, ColumnState& state, RayState& ray, Real cos_offset, Real& depth) {
   const Real eye_x = ray.EyeX;
   const Real eye_y = ray.EyeY;
@@ -279,7 +285,11 @@ WallSlice WalkOnWholeLines(World& world, ColumnState& state, RayState& ray, Real
   std::int32_t y_line_y = Trunc(ray.YLineY);
   Real cur_x = ray.CurX;
   Real cur_y = ray.CurY;
-  Real floor_edge = state.FloorEdge;
+  // A Real starts as zero, so the list is short enough to clear cheaply:
+  // a walk that meets more stretches shades them a list at a time.
+  std::array<Real, kFloorBatch> far_edges;
+  std::array<bool, kFloorBatch> dark;
+  std::size_t stretches = 0;
   for (std::int32_t step = 1; step <= kMaxRaySteps; ++step) {
     const Real prev_x = cur_x;
     const Real prev_y = cur_y;
@@ -305,16 +315,19 @@ WallSlice WalkOnWholeLines(World& world, ColumnState& state, RayState& ray, Real
         world.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half_x), MapCoordOfHalf(half_y)))];
     if (cell == 0) {
       depth = DepthOf(eye_x, eye_y, cos_offset, cur_x, cur_y);
-      const Real far_edge = 100.0_r + 100.0_r / (depth + 0.2_r);
-      if ((half_x & 1) == (half_y & 1)) ShadeFloorSpan(world, state, floor_edge, far_edge);
-      floor_edge = far_edge;
+      far_edges[stretches] = 100.0_r + 100.0_r / (depth + 0.2_r);
+      dark[stretches] = (half_x & 1) == (half_y & 1);
+      if (++stretches == kFloorBatch) {
+        ShadeFloorSpans(world, state, far_edges, dark.data());
+        stretches = 0;
+      }
       continue;
     }
-    state.FloorEdge = floor_edge;
+    ShadeFloorSpans(world, state, std::span<const Real>(far_edges.data(), stretches), dark.data());
     depth = DepthOf(eye_x, eye_y, cos_offset, prev_x, prev_y);
     return SliceAt(world, ray, cell, prev_x, prev_y, depth);
   }
-  state.FloorEdge = floor_edge;
+  ShadeFloorSpans(world, state, std::span<const Real>(far_edges.data(), stretches), dark.data());
   return WallSlice{};
 }
 
