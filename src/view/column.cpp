@@ -268,9 +268,9 @@ WholePart WholePartOf(Real e) {
   return WholePart{t, static_cast<Real>(t) == e};
 }
 
-// ShadeFloorSpan, inline for ShadeFloorSpans' loop, where the two edges stay
+// ShadeFloorSpan, inlined into ShadeFloorSpans' loop, where the two edges stay
 // in the unit's registers.
-inline void ShadeSpan(World& world, ColumnState& state, Real near_edge, Real far_edge) {
+[[gnu::always_inline]] inline void ShadeSpan(World& world, ColumnState& state, Real near_edge, Real far_edge) {
   std::int32_t first = Trunc(far_edge - 1.0_r);
   if (first < 0) first = 0;
   std::int32_t last = Trunc(near_edge + 2.0_r);
