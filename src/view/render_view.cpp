@@ -14,6 +14,10 @@ constexpr Real kThreeHalfPi = 3.0_r * kPi / 2.0_r;
 constexpr Real kAxisNear = 0.0001_r;
 constexpr Real kSteepSlope = 10000.0_r;
 constexpr Real kMinDepth = 0.0001_r;
+// A power of two above kMinDepth: a depth at least this needs no test against
+// kMinDepth, and it is a constant the x87 loads in single precision, where
+// kMinDepth takes an 80-bit load.
+constexpr Real kClearOfMinDepth = 0.0001220703125_r;  // 2^-13
 // Lattice lines below this in size stay inside std::int32_t for a walk.
 constexpr Real kLineRange = 1073741824.0_r;  // 2^30
 // The floor stretches a walk gathers before it shades them.
@@ -25,7 +29,7 @@ Real DepthOf(Real eye_x, Real eye_y, Real cos_offset, Real x, Real y) {
   const Real dx = x - eye_x;
   const Real dy = y - eye_y;
   Real z = cos_offset * Sqrt(dx * dx + dy * dy) / 1.8_r;
-  if (z < kMinDepth) z = kMinDepth;
+  if (!(z >= kClearOfMinDepth) && z < kMinDepth) z = kMinDepth;
   return z;
 }
 
