@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -494,6 +495,41 @@ TEST(ShadeFloorSpan, MatchesTheSpanAsDescribedForManyEdges) {
       ASSERT_EQ(fast->BackBuffer, slow->BackBuffer)
           << "near " << near_edge << " far " << far_edge;
     }
+  }
+}
+
+// ShadeFloorSpans against ShadeFloorSpan stretch by stretch: the near edge of
+// each dark stretch is the far edge of the one before it, light or dark, and
+// FloorEdge ends at the last far edge. The walks of falling edges run over
+// rows where neighbouring stretches share an end row, blended twice.
+TEST(ShadeFloorSpans, ShadesTheDarkStretchesOneAfterAnother) {
+  Random rng;
+  SeedRandom(rng, 31);
+  auto fast = MarkedWorld();
+  auto slow = MarkedWorld();
+  for (std::size_t i = 0; i < fast->BackBuffer.size(); ++i) {
+    fast->BackBuffer[i] = slow->BackBuffer[i] = static_cast<std::uint8_t>(192 + (i * 13 + i / 320) % 63);
+  }
+  for (int walk = 0; walk < 200; ++walk) {
+    const std::size_t count = static_cast<std::size_t>(RandomBelow(rng, 40));
+    std::vector<Real> far_edges;
+    std::array<bool, 40> dark{};
+    Real edge = walk % 4 == 0 ? 230.0_r : 200.0_r;
+    for (std::size_t i = 0; i < count; ++i) {
+      edge = edge - RandomReal(rng) * (walk % 2 == 0 ? 0.8_r : 6.0_r);  // often two in one row
+      far_edges.push_back(walk % 9 == 4 && i == 3 ? Real(Trunc(edge)) : edge);
+      dark[i] = RandomBelow(rng, 3) != 0;
+    }
+    ColumnState a = FreshColumn(walk % 320);
+    a.FloorEdge = walk % 3 == 0 ? 200.0_r : 150.5_r;
+    ColumnState b = a;
+    ShadeFloorSpans(*fast, a, far_edges, dark.data());
+    for (std::size_t i = 0; i < count; ++i) {
+      if (dark[i]) ShadeFloorSpan(*slow, b, b.FloorEdge, far_edges[i]);
+      b.FloorEdge = far_edges[i];
+    }
+    ASSERT_EQ(ToBytes(a.FloorEdge), ToBytes(b.FloorEdge)) << "walk " << walk;
+    ASSERT_EQ(fast->BackBuffer, slow->BackBuffer) << "walk " << walk;
   }
 }
 
