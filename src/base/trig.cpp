@@ -450,6 +450,21 @@ u64 TwoOverPiBits(int p) {
   return (trig_tables::kTwoOverPi[j] << s) | (trig_tables::kTwoOverPi[j + 1] >> (64 - s));
 }
 
+// The 80-bit real of the top word S and exponent e of a result, one unit
+// up when the bits below call for it (S all ones then carries into the
+// exponent).
+DK_INLINE Binary80 PackRounded(u64 significand, int exp, bool up, bool negative) {
+  int biased = exp + kBias - 1;
+  if (up) {
+    ++significand;
+    if (significand == 0) {
+      significand = kTopBit;
+      ++biased;
+    }
+  }
+  return Binary80{significand, static_cast<std::uint16_t>(biased | (negative ? kBinary80SignBit : 0))};
+}
+
 // Ziv's test on S, e with an error below 2^err_log2 units of S's last bit:
 // `result` always gets S rounded to 64 bits by the bits below; the answer is
 // whether that is certain to be the rounding of the exact value.
@@ -466,17 +481,7 @@ bool RoundToBinary80(const Floating<N>& a, int err_log2, bool negative, Binary80
     SubFrom(distance, tail);
     up = false;
   }
-  u64 significand = a.sig.w[0];
-  int biased = a.exp + kBias - 1;
-  if (up) {
-    ++significand;
-    if (significand == 0) {
-      significand = kTopBit;
-      ++biased;
-    }
-  }
-  result.significand = significand;
-  result.sign_exponent = static_cast<std::uint16_t>(biased | (negative ? kBinary80SignBit : 0));
+  result = PackRounded(a.sig.w[0], a.exp, up, negative);
   // The error must also stay far below a quarter unit, so that the exact value
   // cannot lie in the binade below, where the halfway points differ.
   const int tail_bits = 64 * (N - 1);
@@ -489,17 +494,7 @@ DK_INLINE bool RoundToBinary80<2>(const Floating<2>& a, int err_log2, bool negat
   const u64 tail = a.sig.w[1];
   const bool up = tail >= kTopBit;
   const u64 distance = up ? tail - kTopBit : kTopBit - tail;
-  u64 significand = a.sig.w[0];
-  int biased = a.exp + kBias - 1;
-  if (up) {
-    ++significand;
-    if (significand == 0) {
-      significand = kTopBit;
-      ++biased;
-    }
-  }
-  result.significand = significand;
-  result.sign_exponent = static_cast<std::uint16_t>(biased | (negative ? kBinary80SignBit : 0));
+  result = PackRounded(a.sig.w[0], a.exp, up, negative);
   return err_log2 <= 64 - 8 && std::countl_zero(distance) < 64 - err_log2;
 }
 
