@@ -1,6 +1,7 @@
 #include "view/column.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "base/real.h"
@@ -23,7 +24,7 @@ std::int32_t LastRowOf(std::int32_t bottom, const ColumnState& state) {
 }
 
 constexpr std::uint8_t kTransparent = 255;
-// Runs at least this tall shade every level of their texel column first.
+// Runs at least this tall shade the levels of their texel column first.
 constexpr std::int32_t kEagerRows = 64;
 // Shades up to this keep 63 x Shade inside the integer range.
 constexpr Real kGrowingShade = 1048576.0_r;  // 2^20
@@ -70,18 +71,24 @@ void FillColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t
 
 namespace {
 
-// Shades every level of a tall run. With a Shade from 0 to 2^20,
-// Round(level x Shade) grows with the level and stays inside the integer
-// range, so once a level reaches 63 every higher one is 63 too.
-void ShadeEveryLevel(Real shade, std::array<std::int16_t, 64>& shaded) {
+// Shades the levels of a tall run's texel column that its texels use (bit l
+// of `used` set for level l); a colour reads only its own texel's level, so
+// the others are never read. With a Shade from 0 to 2^20, Round(level x
+// Shade) grows with the level and stays inside the integer range, so once a
+// level reaches 63 every higher one is 63 too.
+void ShadeUsedLevels(Real shade, std::uint64_t used, std::array<std::int16_t, 64>& shaded) {
   const bool growing = shade >= 0.0_r && shade <= kGrowingShade;
-  std::int32_t level = 0;
-  for (; level < 64; ++level) {
+  while (used != 0) {
+    const auto level = static_cast<std::int32_t>(std::countr_zero(used));
+    used &= used - 1;
     const std::int16_t l = ShadedLevel(level, shade);
     shaded[static_cast<std::size_t>(level)] = l;
     if (growing && l == 63) break;
   }
-  for (++level; level < 64; ++level) shaded[static_cast<std::size_t>(level)] = 63;
+  while (used != 0) {
+    shaded[static_cast<std::size_t>(std::countr_zero(used))] = 63;
+    used &= used - 1;
+  }
 }
 
 // A textured run ready to draw: its first pixel, its rows, its running
@@ -133,7 +140,12 @@ bool PrepareRun(World& world, ColumnState& state, std::int32_t top, std::int32_t
     run.Shade = state.Shade;
     run.Tall = run.Rows >= kEagerRows;
     if (run.Tall) {
-      ShadeEveryLevel(state.Shade, run.Shaded);
+      std::uint64_t used = 0;
+      for (std::int32_t tv = 0; tv < 64; ++tv) {
+        const std::uint8_t t = run.Texels[tv];
+        if (t != kTransparent) used |= std::uint64_t{1} << (t - BaseOf(t));
+      }
+      ShadeUsedLevels(state.Shade, used, run.Shaded);
       for (std::int32_t tv = 0; tv < 64; ++tv) run.Colours[static_cast<std::size_t>(tv)] = TexelColour(run.Texels[tv], run.Shaded);
     } else {
       run.Shaded.fill(-1);

@@ -348,10 +348,11 @@ TEST(DrawColumn, MatchesTheColumnAsDescribedForManyRuns) {
   }
 }
 
-// A tall run stops shading at the first level that reaches 63 while the
-// levels can only grow: the grey ramp's every level, against the reference,
-// for shades on either side of the roundings that reach 63, and beyond the
-// range where the shaded levels grow.
+// A tall run shades only the levels its texels use and stops at the first
+// that reaches 63 while the levels can only grow: the grey ramp's every
+// level, a few levels of one ramp, levels scattered with gaps over two ramps
+// in no order, against the reference, for shades on either side of the
+// roundings that reach 63, and beyond the range where the shaded levels grow.
 TEST(DrawColumn, TallRunShadesTheLevelsAsDescribed) {
   auto fast = MarkedWorld();
   auto slow = MarkedWorld();
@@ -359,6 +360,9 @@ TEST(DrawColumn, TallRunShadesTheLevelsAsDescribed) {
     test::SetTexture(*w, 1, 64, [](std::int32_t u, std::int32_t v) {
       if (u == 0) return static_cast<std::uint8_t>(v == 63 ? 31 : 192 + v);  // grey levels 0..62, and 31
       if (u == 1) return static_cast<std::uint8_t>(v < 20 ? 32 + v : 255);   // levels 0..19 of one ramp
+      if (u == 2) {  // grey levels 62, 57, .., 2 and levels 3, 7, .., 28 of another ramp
+        return static_cast<std::uint8_t>(v % 5 == 0 ? 192 + 62 - v : v % 7 == 0 ? 64 + v / 2 : 255);
+      }
       return static_cast<std::uint8_t>(255);                                 // transparent only
     });
     w->TextureSize[1] = 64;
@@ -374,7 +378,7 @@ TEST(DrawColumn, TallRunShadesTheLevelsAsDescribed) {
   }
   int column = 0;
   for (const Real shade : shades) {
-    for (std::int32_t tex_column = 0; tex_column < 3; ++tex_column) {
+    for (std::int32_t tex_column = 0; tex_column < 4; ++tex_column) {
       ColumnState a = FreshColumn(column++ % 320);
       a.Shade = shade;
       ColumnState b = a;
