@@ -24,6 +24,24 @@ std::unique_ptr<World> MarkedWorld() {
   return w;
 }
 
+// A marked world whose slots 1..7 hold textures of side 1, 2, 4 .. 64 with
+// random texels, about one in six transparent; the same `seed` gives the
+// same textures.
+std::unique_ptr<World> MarkedWorldWithRandomTextures(std::uint64_t seed) {
+  auto w = MarkedWorld();
+  for (std::int32_t slot = 1; slot <= 7; ++slot) {
+    const std::int32_t size = 1 << (slot - 1);
+    Random same;
+    SeedRandom(same, static_cast<std::uint64_t>(slot) + seed);
+    test::SetTexture(*w, slot, size, [&same](std::int32_t, std::int32_t) {
+      const std::int32_t r = RandomBelow(same, 300);
+      return static_cast<std::uint8_t>(r >= 255 ? 255 : r);
+    });
+    w->TextureSize[static_cast<std::size_t>(slot)] = size;
+  }
+  return w;
+}
+
 ColumnState FreshColumn(std::int32_t column) {
   ColumnState s;
   s.Column = column;
@@ -316,20 +334,8 @@ void ReferenceDrawColumn(World& w, ColumnState& st, std::int32_t top, std::int32
 TEST(DrawColumn, MatchesTheColumnAsDescribedForManyRuns) {
   Random rng;
   SeedRandom(rng, 11);
-  auto fast = MarkedWorld();
-  auto slow = MarkedWorld();
-  for (std::int32_t slot = 1; slot <= 7; ++slot) {
-    const std::int32_t size = 1 << (slot - 1);
-    for (World* w : {fast.get(), slow.get()}) {
-      Random same;
-      SeedRandom(same, static_cast<std::uint64_t>(slot));
-      test::SetTexture(*w, slot, size, [&same](std::int32_t, std::int32_t) {
-        const std::int32_t r = RandomBelow(same, 300);
-        return static_cast<std::uint8_t>(r >= 255 ? 255 : r);
-      });
-      w->TextureSize[static_cast<std::size_t>(slot)] = size;
-    }
-  }
+  auto fast = MarkedWorldWithRandomTextures(0);
+  auto slow = MarkedWorldWithRandomTextures(0);
   for (int run = 0; run < 4000; ++run) {
     const Real centre = RandomReal(rng) * 300.0_r - 50.0_r;
     const Real half = run % 3 == 0 ? RandomReal(rng) * 3.0_r : RandomReal(rng) * 250.0_r;
@@ -397,20 +403,8 @@ TEST(DrawColumn, TallRunShadesTheLevelsAsDescribed) {
 TEST(DrawColumnRuns, MatchesDrawColumnOneRunAtATime) {
   Random rng;
   SeedRandom(rng, 13);
-  auto batched = MarkedWorld();
-  auto single = MarkedWorld();
-  for (std::int32_t slot = 1; slot <= 7; ++slot) {
-    const std::int32_t size = 1 << (slot - 1);
-    for (World* w : {batched.get(), single.get()}) {
-      Random same;
-      SeedRandom(same, static_cast<std::uint64_t>(slot) + 100);
-      test::SetTexture(*w, slot, size, [&same](std::int32_t, std::int32_t) {
-        const std::int32_t r = RandomBelow(same, 300);
-        return static_cast<std::uint8_t>(r >= 255 ? 255 : r);
-      });
-      w->TextureSize[static_cast<std::size_t>(slot)] = size;
-    }
-  }
+  auto batched = MarkedWorldWithRandomTextures(100);
+  auto single = MarkedWorldWithRandomTextures(100);
   for (int batch = 0; batch < 600; ++batch) {
     std::vector<std::int32_t> columns;
     for (std::int32_t c = -3; c < kScreenWidth + 3; ++c) columns.push_back(c);
