@@ -21,6 +21,7 @@
 #include "platform/sdl/bios_keys.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/lost_display.h"
+#include "platform/sdl/scale_picture.h"
 #include "platform/sdl/screenshot.h"
 
 namespace dk {
@@ -383,32 +384,9 @@ class SdlPlatform final : public Platform {
     }
     FillBars(surface, r);
     if (r.W > 0 && r.H > 0 && SDL_LockSurface(surface) == 0) {
-      if (spans_.size() != static_cast<std::size_t>(kScreenWidth) || span_width_ != r.W) {
-        // How many window columns show each game column.
-        spans_.assign(kScreenWidth, 0);
-        for (int x = 0; x < r.W; ++x) ++spans_[static_cast<std::size_t>((2 * x + 1) * kScreenWidth / (2 * r.W))];
-        span_width_ = r.W;
-      }
       auto* base = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.Y) * surface->pitch +
                    static_cast<std::ptrdiff_t>(r.X) * 4;
-      int shown_row = -1;
-      const std::uint8_t* shown = nullptr;
-      for (int y = 0; y < r.H; ++y) {
-        auto* line = base + static_cast<std::ptrdiff_t>(y) * surface->pitch;
-        const int row = (2 * y + 1) * kScreenHeight / (2 * r.H);
-        if (row == shown_row) {
-          std::memcpy(line, shown, static_cast<std::size_t>(r.W) * 4);
-          continue;
-        }
-        auto* out = reinterpret_cast<Uint32*>(line);
-        const std::uint8_t* src = screen_.data() + row * kScreenWidth;
-        for (int x = 0; x < kScreenWidth; ++x) {
-          const Uint32 colour = lut_[src[x]];
-          for (int k = spans_[static_cast<std::size_t>(x)]; k > 0; --k) *out++ = colour;
-        }
-        shown_row = row;
-        shown = line;
-      }
+      scaler_.Scale(screen_.data(), lut_, base, surface->pitch, r.W, r.H);
       SDL_UnlockSurface(surface);
     }
     SDL_UpdateWindowSurface(window_);
@@ -560,8 +538,7 @@ class SdlPlatform final : public Platform {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;  // of the texture, or of the window's surface
-  std::vector<int> spans_;  // window columns per game column, for the surface
-  int span_width_ = 0;
+  PictureScaler scaler_;  // for the window's surface
   DacColours palette_{};
   std::array<Uint32, 256> lut_{};
   std::array<std::uint8_t, kScreenWidth * kScreenHeight> screen_{};

@@ -1,0 +1,25 @@
+// The game's 320 x 200 picture scaled into a block of 32-bit window pixels,
+// nearest neighbour: each window pixel shows the game pixel under its centre.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace dk {
+
+class PictureScaler {
+ public:
+  // Writes the w x h block whose first pixel is at `out`, its rows `pitch`
+  // bytes apart, from the 320 x 200 `picture` coloured through `lut`.
+  void Scale(const std::uint8_t* picture, const std::array<std::uint32_t, 256>& lut, std::uint8_t* out,
+             std::ptrdiff_t pitch, int w, int h);
+
+ private:
+  std::vector<std::uint16_t> spans_;  // window columns per game column, for a width of width_
+  int width_ = 0;
+  std::vector<std::uint32_t> row_;  // the game row being shown, widened
+};
+
+}  // namespace dk

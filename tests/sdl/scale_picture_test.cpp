@@ -1,0 +1,73 @@
+#include "platform/sdl/scale_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace dk {
+namespace {
+
+constexpr int kW = 320, kH = 200;
+
+// A picture whose every pixel differs from its neighbours, and a palette
+// whose colours all differ, so that any pixel taken from the wrong place shows.
+struct Scene {
+  std::vector<std::uint8_t> Picture = std::vector<std::uint8_t>(kW * kH);
+  std::array<std::uint32_t, 256> Lut{};
+  Scene() {
+    for (int i = 0; i < kW * kH; ++i) Picture[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + i / kW);
+    for (std::uint32_t i = 0; i < 256; ++i) Lut[i] = 0xFF000000u | (i * 0x010307u);
+  }
+};
+
+// The block as its definition has it: the game pixel under each window
+// pixel's centre, and the bytes past the block's width untouched.
+void ExpectScaled(const Scene& scene, const std::vector<std::uint32_t>& block, int w, int h, int stride) {
+  for (int y = 0; y < h; ++y) {
+    const int row = (2 * y + 1) * kH / (2 * h);
+    for (int x = 0; x < stride; ++x) {
+      const std::uint32_t got = block[static_cast<std::size_t>(y * stride + x)];
+      if (x >= w) {
+        ASSERT_EQ(got, 0xDEADBEEFu) << w << "x" << h << ": wrote past the row at " << x << "," << y;
+        continue;
+      }
+      const int column = (2 * x + 1) * kW / (2 * w);
+      ASSERT_EQ(got, scene.Lut[scene.Picture[static_cast<std::size_t>(row * kW + column)]])
+          << w << "x" << h << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(PictureScaler, EachPixelShowsTheGamePixelUnderItsCentre) {
+  const Scene scene;
+  PictureScaler scaler;
+  // Whole multiples (the default window and fullscreen ones), fractions of a
+  // pixel either side of them, and sizes below the picture's own.
+  const std::pair<int, int> sizes[] = {{960, 720},  {320, 240},  {640, 480}, {1280, 960}, {2560, 1920},
+                                       {2880, 2160}, {1440, 1080}, {1000, 750}, {961, 720},  {959, 719},
+                                       {267, 200},  {1, 1},      {333, 7}};
+  for (const auto& [w, h] : sizes) {
+    const int stride = w + 3;
+    std::vector<std::uint32_t> block(static_cast<std::size_t>(stride * h), 0xDEADBEEFu);
+    scaler.Scale(scene.Picture.data(), scene.Lut, reinterpret_cast<std::uint8_t*>(block.data()),
+                 static_cast<std::ptrdiff_t>(stride) * 4, w, h);
+    ExpectScaled(scene, block, w, h, stride);
+  }
+}
+
+TEST(PictureScaler, FollowsTheWidthFromOnePictureToTheNext) {
+  // A scaler keeps its column spans for the last width; a window resized to
+  // another width, and back, must not show the old spans.
+  const Scene scene;
+  PictureScaler scaler;
+  for (const int w : {1000, 700, 960, 1000}) {
+    const int h = w * 3 / 4;
+    std::vector<std::uint32_t> block(static_cast<std::size_t>(w * h), 0xDEADBEEFu);
+    scaler.Scale(scene.Picture.data(), scene.Lut, reinterpret_cast<std::uint8_t*>(block.data()),
+                 static_cast<std::ptrdiff_t>(w) * 4, w, h);
+    ExpectScaled(scene, block, w, h, w);
+  }
+}
+
+}  // namespace
+}  // namespace dk
