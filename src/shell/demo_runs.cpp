@@ -15,14 +15,15 @@ std::vector<std::uint64_t> DemoDataSums(const DataDir& data) {
   return values;
 }
 
-void CheckDemoDataFolder(const Demo& demo, const std::filesystem::path& file, const DataDir& data) {
+void CheckDemoDataFolder(const Demo& demo, const std::filesystem::path& file, const DataDir& data,
+                         const std::string& remedy) {
   std::vector<std::uint64_t> sums;
   std::vector<std::string> names;
   for (const auto& s : DataFileSums(data)) {
     sums.push_back(s.Sum);
     names.push_back(s.Name);
   }
-  CheckDemoData(demo, file.string(), data.Root().string(), sums, names);
+  CheckDemoData(demo, file.string(), data.Root().string(), sums, names, remedy);
 }
 
 int RunGameRecorded(World& world, Platform& platform, Session& session, std::vector<std::uint64_t> sums,

@@ -22,8 +22,12 @@ namespace dk {
 std::vector<std::uint64_t> DemoDataSums(const DataDir& data);
 
 // CheckDemoData for the files in `data`: throws DemoError, naming `file` and
-// the files that differ, when the demo was recorded on other data.
-void CheckDemoDataFolder(const Demo& demo, const std::filesystem::path& file, const DataDir& data);
+// the files that differ, when the demo was recorded on other data. The
+// message ends with `remedy`: the command line's way of giving other data
+// unless the caller has another.
+inline constexpr const char* kDataFolderRemedy = "give the folder it was recorded on with --data";
+void CheckDemoDataFolder(const Demo& demo, const std::filesystem::path& file, const DataDir& data,
+                         const std::string& remedy = kDataFolderRemedy);
 
 // RunGame with a DemoRecorder over `platform`, the world's checksum written
 // down every kDemoSyncInterval frames; the demo goes to `file` when the run

@@ -395,4 +395,15 @@ describe('bad files from the player', () => {
     }
     await page.close();
   });
+
+  it('tells the player of a demo recorded on other files to load those files, the page having no --data', async () => {
+    const page = await openPage(browser.context, server.url, '?start=no');
+    await page.setInputFiles('#demo-file', path.join(repo, 'tests/demos/hall-tour.demo'));
+    const end = await waitForRunEnd(page);
+    const message = await page.evaluate(() => document.getElementById('message').textContent);
+    assert.match(message, /^droskelm: hall-tour\.demo: recorded on other data files than those in data \(/);
+    assert.match(message, /; load the Map\.Txt and textures it was recorded on$/);
+    assert.equal(end.code, 1);
+    await page.close();
+  });
 });

@@ -467,7 +467,8 @@ void DemoFileOutput::Write(const Demo& demo) {
 }
 
 void CheckDemoData(const Demo& demo, const std::string& demo_name, const std::string& data_folder,
-                   const std::vector<std::uint64_t>& sums, const std::vector<std::string>& names) {
+                   const std::vector<std::uint64_t>& sums, const std::vector<std::string>& names,
+                   const std::string& remedy) {
   if (demo.DataSums.size() != sums.size()) {
     throw DemoError(demo_name + ": recorded on a data set of " + std::to_string(demo.DataSums.size()) +
                     " files, the one in " + data_folder + " has " + std::to_string(sums.size()));
@@ -481,7 +482,7 @@ void CheckDemoData(const Demo& demo, const std::string& demo_name, const std::st
   if (count == 0) return;
   if (count > 3) differ += " and " + std::to_string(count - 3) + " more";
   throw DemoError(demo_name + ": recorded on other data files than those in " + data_folder + " (" + differ +
-                  (count == 1 ? " differs" : " differ") + "); give the folder it was recorded on with --data");
+                  (count == 1 ? " differs" : " differ") + "); " + remedy);
 }
 
 }  // namespace dk

@@ -99,9 +99,11 @@ class DemoFileOutput {
 
 // The demo must be replayed on the data it was recorded on: `sums` are the
 // checksums of the data files in `data_folder`, `names` their names, in the
-// order the game reads them. Throws DemoError naming the files that differ.
+// order the game reads them. Throws DemoError naming the files that differ
+// and ending with `remedy`, how the player gives the files it was recorded on.
 void CheckDemoData(const Demo& demo, const std::string& demo_name, const std::string& data_folder,
-                   const std::vector<std::uint64_t>& sums, const std::vector<std::string>& names);
+                   const std::vector<std::uint64_t>& sums, const std::vector<std::string>& names,
+                   const std::string& remedy);
 
 // The entries of the call stream, for the file reader, the recorder and the
 // player.

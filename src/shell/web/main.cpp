@@ -191,7 +191,8 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     dk::Session session;
     session.Data = dk::DataDir(data_dir);
     session.Seed = demo.Seed;
-    dk::CheckDemoDataFolder(demo, file, session.Data);
+    // The page has no --data: its player loads other files with its button.
+    dk::CheckDemoDataFolder(demo, file, session.Data, "load the Map.Txt and textures it was recorded on");
 
     std::unique_ptr<dk::Platform> screen;
     if (timing) {
