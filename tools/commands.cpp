@@ -71,7 +71,7 @@ int RunMapGen(int argc, const char* const* argv, std::ostream& out, std::ostream
     return 0;
   }
   try {
-    WriteTextFile(output, text);
+    WriteTextFile(output, text, "map file");
   } catch (const ToolError& e) {
     err << e.what() << "\n";
     return 1;
@@ -176,7 +176,7 @@ int RunTexConv(int argc, const char* const* argv, std::ostream& out, std::ostrea
           if (!(PaletteRgb(t) == Rgb{p[0], p[1], p[2]})) ++approximate;
         }
       }
-      WriteTextFile(outfile, TextureFileText(texture));
+      WriteTextFile(outfile, TextureFileText(texture), "texture file");
       out << outfile << ": " << texture.Side << " x " << texture.Side << " texture, " << used.size()
           << " colour letters, " << clear << " transparent texels";
       if (approximate > 0) out << "; " << approximate << " pixels were not palette colours and took the nearest";
@@ -211,7 +211,7 @@ int RunTexGen(int argc, const char* const* argv, std::ostream& out, std::ostream
   try {
     for (int slot = 1; slot <= kTextureSlots; ++slot) {
       const fs::path file = fs::path(dir) / SlotFileName(slot);
-      WriteTextFile(file, TextureFileText(PaintTexture(slot)));
+      WriteTextFile(file, TextureFileText(PaintTexture(slot)), "texture file");
       out << file.string() << "\n";
     }
   } catch (const ToolError& e) {

@@ -1,8 +1,8 @@
 #include "texture_image.h"
 
-#include <fstream>
 #include <memory>
 
+#include "base/output_file.h"
 #include "gfx/display.h"
 #include "world/data_files.h"
 #include "world/textures.h"
@@ -124,11 +124,12 @@ TextureImage ReadTextureFile(const std::filesystem::path& path) {
   return texture;
 }
 
-void WriteTextFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw ToolError(path.string() + ": cannot write the file");
+void WriteTextFile(const std::filesystem::path& path, const std::string& bytes, const std::string& noun) {
+  try {
+    WriteOutputFile(path, bytes, noun);
+  } catch (const OutputError& e) {
+    throw ToolError(e.what());
+  }
 }
 
 }  // namespace dk::tools

@@ -72,6 +72,9 @@ std::string TextureFileText(const TextureImage& texture);
 // Reads a texture file with the game's own loader (so the tools see what the
 // game sees). Throws ToolError naming the file.
 TextureImage ReadTextureFile(const std::filesystem::path& path);
-void WriteTextFile(const std::filesystem::path& path, const std::string& bytes);
+// Writes `bytes` to `path` whole or not at all: under a temporary name, renamed
+// over the file only once complete, so a failed write keeps the modder's old
+// file. `noun` names the file in the message ("map file"). Throws ToolError.
+void WriteTextFile(const std::filesystem::path& path, const std::string& bytes, const std::string& noun = "file");
 
 }  // namespace dk::tools

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <memory>
 #include <sstream>
 
@@ -181,6 +186,70 @@ TEST(MapGen, WritesTheMazeOfTheSeed) {
   ExpectOneLineError(Tool(RunMapGen, {"--seed", "twelve"}), "twelve");
   ExpectOneLineError(Tool(RunMapGen, {"--seed", "-5"}), "-5");
   ExpectOneLineError(Tool(RunMapGen, {"-o", (dir / "no" / "such" / "Map.Txt").string()}), "Map.Txt");
+}
+
+// Runs a tool in a child process whose files may not grow past `bytes`
+// (SIGXFSZ ignored, so a longer write fails as on a full disk).
+Outcome ToolWithFileLimit(rlim_t bytes, Command command, std::vector<std::string> args) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const Outcome o = Tool(command, std::move(args));
+    const std::string report = std::to_string(o.Code) + "\n" + o.Err;
+    [[maybe_unused]] const ssize_t written = ::write(pipe_fds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  Outcome o;
+  const std::size_t line_end = report.find('\n');
+  if (line_end == std::string::npos) return o;
+  o.Code = std::stoi(report.substr(0, line_end));
+  o.Err = report.substr(line_end + 1);
+  return o;
+}
+
+TEST(Tools, AFailedWriteKeepsTheModdersOldFile) {
+  // Each tool writes a file of some kilobytes over one the modder already
+  // has; with no room for the new one, the old one must stay whole.
+  ScratchDir dir;
+  const std::string old_text = "the modder's own file\n";
+  const fs::path png = dir / "brick.png";
+  WriteRgbaPng(png, TextureToRgba(PaintTexture(1), 1));
+  const fs::path textures = dir / "Textures";
+  fs::create_directories(textures);
+  struct Case {
+    Command Run;
+    std::vector<std::string> Args;
+    fs::path Target;
+    std::string Noun;
+  };
+  const Case cases[] = {
+      {RunMapGen, {"-o", (dir / "Map.Txt").string()}, dir / "Map.Txt", "map file"},
+      {RunTexConv, {png.string(), (dir / "tex1.dat").string()}, dir / "tex1.dat", "texture file"},
+      {RunTexGen, {"-o", textures.string()}, textures / SlotFileName(1), "texture file"},
+  };
+  for (const Case& c : cases) {
+    WriteTextFile(c.Target, old_text, c.Noun);
+    const Outcome o = ToolWithFileLimit(1024, c.Run, c.Args);
+    EXPECT_EQ(o.Code, 1) << c.Target;
+    EXPECT_EQ(o.Err, c.Target.string() + ": cannot write the " + c.Noun + " (File too large)\n");
+    EXPECT_EQ(ReadWholeFile(c.Target), old_text) << c.Target;
+    // Nothing is left beside it either.
+    for (const auto& entry : fs::directory_iterator(c.Target.parent_path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+    }
+  }
 }
 
 TEST(MapCheck, PassesTheShippedMapAndDrawsIt) {
