@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "base/real.h"
 #include "view/sprites.h"
@@ -22,6 +26,17 @@ constexpr Real kClearOfMinDepth = 0.0001220703125_r;  // 2^-13
 constexpr Real kLineRange = 1073741824.0_r;  // 2^30
 // The floor stretches a walk gathers before it shades them.
 constexpr std::size_t kFloorBatch = 32;
+
+// Room for N values of T that is not cleared first: a Real and a RayState
+// start as zeros, which the walk would pay for at every column only to
+// overwrite them. The bytes hold the objects implicitly (a T copies and ends
+// trivially); each is written before it is read.
+template <typename T, std::size_t N>
+struct Uncleared {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  alignas(T) std::byte bytes[N * sizeof(T)];
+  T* data() { return std::launder(reinterpret_cast<T*>(bytes)); }
+};
 
 // Depth of a lattice point: its distance from the eye along the view
 // direction, in units of 0.9 map units (the ray runs in half cells).
@@ -289,9 +304,10 @@ WallSlice WalkOnWholeLines(World& world, ColumnState& state, RayState& ray, Real
   std::int32_t y_line_y = Trunc(ray.YLineY);
   Real cur_x = ray.CurX;
   Real cur_y = ray.CurY;
-  // A Real starts as zero, so the list is short enough to clear cheaply:
-  // a walk that meets more stretches shades them a list at a time.
-  std::array<Real, kFloorBatch> far_edges;
+  // A walk that meets more stretches than the list holds shades them a
+  // list at a time. Only the entries written are read.
+  Uncleared<Real, kFloorBatch> far_edge_room;
+  Real* const far_edges = far_edge_room.data();
   std::array<bool, kFloorBatch> dark;
   std::size_t stretches = 0;
   for (std::int32_t step = 1; step <= kMaxRaySteps; ++step) {
@@ -319,26 +335,29 @@ WallSlice WalkOnWholeLines(World& world, ColumnState& state, RayState& ray, Real
         world.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half_x), MapCoordOfHalf(half_y)))];
     if (cell == 0) {
       depth = DepthOf(eye_x, eye_y, cos_offset, cur_x, cur_y);
-      far_edges[stretches] = 100.0_r + 100.0_r / (depth + 0.2_r);
+      std::construct_at(far_edges + stretches, 100.0_r + 100.0_r / (depth + 0.2_r));
       dark[stretches] = (half_x & 1) == (half_y & 1);
       if (++stretches == kFloorBatch) {
-        ShadeFloorSpans(world, state, far_edges, dark.data());
+        ShadeFloorSpans(world, state, std::span<const Real>(far_edges, kFloorBatch), dark.data());
         stretches = 0;
       }
       continue;
     }
-    ShadeFloorSpans(world, state, std::span<const Real>(far_edges.data(), stretches), dark.data());
+    ShadeFloorSpans(world, state, std::span<const Real>(far_edges, stretches), dark.data());
     depth = DepthOf(eye_x, eye_y, cos_offset, prev_x, prev_y);
     return SliceAt(world, ray, cell, prev_x, prev_y, depth);
   }
-  ShadeFloorSpans(world, state, std::span<const Real>(far_edges.data(), stretches), dark.data());
+  ShadeFloorSpans(world, state, std::span<const Real>(far_edges, stretches), dark.data());
   return WallSlice{};
 }
 
 }  // namespace
 
 WallSlice CastColumn(World& world, std::int32_t column, ColumnState& state) {
-  RayState ray;
+  // Start sets every field the walks read before they read it (PrevX and
+  // PrevY by a walk's first step).
+  Uncleared<RayState, 1> ray_room;
+  RayState& ray = *ray_room.data();
   Start(world, column, ray);
   state.Column = column;
   state.ClipRow = 200;
