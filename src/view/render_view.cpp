@@ -91,10 +91,13 @@ Real NormaliseRayAngle(Real angle) {
 }
 
 // The steps of the walk on a RayState: the functions of the header and
-// CastColumn's walk of a ray from anywhere both use them.
+// CastColumn's walk of a ray from anywhere both use them. The set-up of a
+// ray is inlined into Start: as calls, it passed its reals through the
+// stack, and SetUpCrossings loaded at once the 80-bit reals SetUpDirection
+// had just stored, which the compiler may now keep in its registers.
 namespace {
 
-void SetUpDirection(RayState& ray, Real sin_angle, Real cos_angle) {
+[[gnu::always_inline]] inline void SetUpDirection(RayState& ray, Real sin_angle, Real cos_angle) {
   const Real a = ray.RayAngle;
   ray.StepX = (kHalfPi < a && a < kThreeHalfPi) ? -1.0_r : 1.0_r;
   ray.StepY = a > kPi ? -1.0_r : 1.0_r;
@@ -120,7 +123,7 @@ void SetUpDirection(RayState& ray, Real sin_angle, Real cos_angle) {
   }
 }
 
-Real GridLineAfter(Real from, Real to) {
+[[gnu::always_inline]] inline Real GridLineAfter(Real from, Real to) {
   const Real low = from < to ? from : to;
   const Real high = from < to ? to : from;
   const std::int32_t start = Trunc(from);
@@ -131,7 +134,7 @@ Real GridLineAfter(Real from, Real to) {
   return from;  // only for a position too wild to have a line near it
 }
 
-void SetUpCrossings(RayState& ray) {
+[[gnu::always_inline]] inline void SetUpCrossings(RayState& ray) {
   if (ray.XPerY != 0.0_r && SignDiffers(ray.XPerY, ray.StepX)) ray.XPerY = -ray.XPerY;
   if (ray.YPerX != 0.0_r && SignDiffers(ray.YPerX, ray.StepY)) ray.YPerX = -ray.YPerX;
   ray.XLineX = GridLineAfter(ray.CurX, ray.CurX + ray.StepX);
