@@ -1,7 +1,5 @@
 #include "actors/fireballs.h"
 
-#include <cmath>
-
 #include "world/map.h"
 
 namespace dk {

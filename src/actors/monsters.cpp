@@ -1,6 +1,5 @@
 #include "actors/monsters.h"
 
-#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,5 @@
 #include "actors/pickups.h"
 
-#include <cmath>
 #include <stdexcept>
 #include <string>
 

@@ -1,7 +1,5 @@
 #include "actors/steering.h"
 
-#include <cmath>
-
 #include "actors/flow_field.h"
 #include "world/random.h"
 

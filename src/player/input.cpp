@@ -1,7 +1,5 @@
 #include "player/input.h"
 
-#include <cmath>
-
 #include "actors/fireballs.h"
 #include "world/map.h"
 

@@ -1,7 +1,6 @@
 #include "view/overhead_map.h"
 
 #include <array>
-#include <cmath>
 
 #include "gfx/display.h"
 

@@ -1,7 +1,6 @@
 #include "view/render_view.h"
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <new>

@@ -1,7 +1,5 @@
 #include "world/random.h"
 
-#include <cmath>
-
 namespace dk {
 
 namespace {
