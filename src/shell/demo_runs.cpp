@@ -53,7 +53,7 @@ void WatchReplay(DemoPlayer& player, const World& world, Session& session, PassT
     passes->Exclude(PassTimer::Clock::now() - start);
     return sum;
   });
-  session.OnCheckpoint = [passes](std::string_view phase) { passes->Checkpoint(phase); };
+  Observe(session, *passes);
 }
 
 }  // namespace dk

@@ -1,5 +1,7 @@
 #include "shell/game.h"
 
+#include <algorithm>
+
 #include "actors/fireballs.h"
 #include "actors/flow_field.h"
 #include "actors/monsters.h"
@@ -30,8 +32,17 @@ const char* ScreenName(Screen screen) {
   return "?";
 }
 
+void Observe(Session& session, PhaseObserver& observer) {
+  auto& list = session.Observers;
+  if (std::find(list.begin(), list.end(), &observer) == list.end()) list.push_back(&observer);
+}
+
+void StopObserving(Session& session, PhaseObserver& observer) {
+  std::erase(session.Observers, &observer);
+}
+
 void Checkpoint(Session& session, std::string_view phase) {
-  if (session.OnCheckpoint) session.OnCheckpoint(phase);
+  for (PhaseObserver* observer : session.Observers) observer->AtPhase(phase);
 }
 
 void ResetView(World& world) {
@@ -74,7 +85,7 @@ void StartUp(World& world, Platform& platform, Session& session) {
 
 // The phase labels are the game's own names for the parts of its frame,
 // spelling included ("Backbuf", "Monsterz"); tests and tools see them through
-// Session::OnCheckpoint. What each runs:
+// the session's phase observers. What each runs:
 //   Fireballs       fireballs fly, hit and blast
 //   Sprites         the list of monsters, items, bottles and fireballs to draw
 //   Backbuf         the backdrop's two gradients over the whole back buffer

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "world/data_files.h"
@@ -16,13 +16,29 @@ namespace dk {
 enum class Screen { StartUp, Title, Play, Ending, Credits, ShutDown };
 const char* ScreenName(Screen screen);
 
+// Hears the marker at the start of every phase of the frame (Checkpoint).
+// An observer only watches: it changes nothing the game reads and makes no
+// platform call, so the order of a session's observers changes nothing.
+class PhaseObserver {
+ public:
+  virtual void AtPhase(std::string_view phase) = 0;
+
+ protected:
+  ~PhaseObserver() = default;
+};
+
 struct Session {
   DataDir Data{"."};
   std::uint64_t Seed = 0;
   Screen Current = Screen::StartUp;
-  // Called by every Checkpoint; the game itself never sets it.
-  std::function<void(std::string_view)> OnCheckpoint;
+  // Told of every Checkpoint, in this order; the game itself adds none. One
+  // that ends before the session takes itself off with StopObserving.
+  std::vector<PhaseObserver*> Observers;
 };
+
+// Adds `observer` at the end of the session's list, once.
+void Observe(Session& session, PhaseObserver& observer);
+void StopObserving(Session& session, PhaseObserver& observer);
 
 // The phase that deals damage and may cover the finished view with the hurt flash.
 inline constexpr std::string_view kDamagePhase = "Damage dealing";

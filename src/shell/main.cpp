@@ -254,7 +254,6 @@ int Replay(const dk::RunOptions& options) {
   player_options.Pace = !timing;
   player_options.MaxFrames = options.MaxFrames;
   dk::DemoPlayer player(demo, *screen, player_options);
-  // The pass timer listens first; the flash filter passes every marker on to it.
   dk::PassTimer passes;
   dk::WatchReplay(player, *world, session, timing ? &passes : nullptr);
   dk::FrameTimer timer(player);

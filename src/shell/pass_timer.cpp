@@ -48,7 +48,7 @@ std::string FormatPassTimes(const PassTimes& t) {
   return buf;
 }
 
-void PassTimer::Checkpoint(std::string_view phase) {
+void PassTimer::AtPhase(std::string_view phase) {
   // The processor time only where a pass may begin or end: reading it costs
   // a call into the system.
   const bool edge = phase == kFirstPhase || phase == kEndOfPlay;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/game.h"
+
 namespace dk {
 
 // One pass: its length and its longest phase.
@@ -41,12 +43,13 @@ PassTimes SummarisePasses(const std::vector<PassRecord>& passes);
 //  cpu_median_ms=C cpu_worst_ms=D"
 std::string FormatPassTimes(const PassTimes& times);
 
-class PassTimer {
+// One of the session's phase observers (Observe) hands it every marker.
+class PassTimer : public PhaseObserver {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Hand every phase marker to this, in order.
-  void Checkpoint(std::string_view phase);
+  // Every phase marker, in order.
+  void AtPhase(std::string_view phase) override;
   // The same at a given moment and processor time in seconds (for tests).
   void Mark(std::string_view phase, Clock::time_point now, double cpu_seconds = 0);
 

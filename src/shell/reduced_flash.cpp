@@ -9,17 +9,17 @@ void RemoveHurtFlash(const std::uint8_t* flashed, const std::uint8_t* view, std:
 }
 
 ReducedFlash::ReducedFlash(Platform& inner, const World& world, Session& session)
-    : PlatformWrapper(inner), world_(world), session_(session), before_(std::move(session.OnCheckpoint)) {
-  session_.OnCheckpoint = [this](std::string_view phase) {
-    if (phase == kDamagePhase) {
-      view_ = world_.BackBuffer;
-      view_kept_ = true;
-    }
-    if (before_) before_(phase);
-  };
+    : PlatformWrapper(inner), world_(world), session_(session) {
+  Observe(session_, *this);
 }
 
-ReducedFlash::~ReducedFlash() { session_.OnCheckpoint = std::move(before_); }
+ReducedFlash::~ReducedFlash() { StopObserving(session_, *this); }
+
+void ReducedFlash::AtPhase(std::string_view phase) {
+  if (phase != kDamagePhase) return;
+  view_ = world_.BackBuffer;
+  view_kept_ = true;
+}
 
 std::int32_t ReducedFlash::TickCount() {
   tick_ = Inner().TickCount();

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -25,12 +24,12 @@ inline constexpr std::int32_t kReducedFlashTicks = 7;
 // holds the flash's colour, `flashed` wherever the later phases drew over it.
 void RemoveHurtFlash(const std::uint8_t* flashed, const std::uint8_t* view, std::uint8_t* out);
 
-class ReducedFlash : public PlatformWrapper {
+class ReducedFlash : public PlatformWrapper, public PhaseObserver {
  public:
-  // Watches `world`'s back buffer at the start of every damage phase, through
-  // the session's checkpoints (any watcher already there is still called).
+  // Watches `world`'s back buffer at the start of every damage phase, as one
+  // of the session's phase observers.
   ReducedFlash(Platform& inner, const World& world, Session& session);
-  // Gives the session its watcher back.
+  // Leaves the session's observers.
   ~ReducedFlash() override;
   ReducedFlash(const ReducedFlash&) = delete;
   ReducedFlash& operator=(const ReducedFlash&) = delete;
@@ -38,6 +37,7 @@ class ReducedFlash : public PlatformWrapper {
   // The tick of a picture is the last one the game read before showing it.
   std::int32_t TickCount() override;
   void ShowScreen(const std::uint8_t* pixels) override;
+  void AtPhase(std::string_view phase) override;
 
   // Pictures the game flashed that were shown without the flash.
   std::int64_t HeldBack() const { return held_back_; }
@@ -45,7 +45,6 @@ class ReducedFlash : public PlatformWrapper {
  private:
   const World& world_;
   Session& session_;
-  std::function<void(std::string_view)> before_;
   std::array<std::uint8_t, kScreenBytes> view_{};
   std::array<std::uint8_t, kScreenBytes> shown_{};
   bool view_kept_ = false;

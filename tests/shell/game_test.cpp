@@ -74,8 +74,12 @@ TEST_F(GameFixture, StartUpLeavesTheGameReadyToPlay) {
 TEST_F(GameFixture, TwelvePhasesInOrder) {
   LoggingPlatform p;
   p.Keys().PushChar('x');
-  std::vector<std::string> phases;
-  session.OnCheckpoint = [&phases](std::string_view name) { phases.emplace_back(name); };
+  struct : PhaseObserver {
+    void AtPhase(std::string_view name) override { seen.emplace_back(name); }
+    std::vector<std::string> seen;
+  } log;
+  Observe(session, log);
+  std::vector<std::string>& phases = log.seen;
   StartUp(*world, p, session);
   ASSERT_EQ(phases, std::vector<std::string>{"Before"});
   phases.clear();

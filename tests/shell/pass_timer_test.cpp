@@ -109,7 +109,7 @@ TEST(PassTimer, CountsEveryPassOfAGame) {
   session.Data = DataDir(DROSKELM_DATA_DIR);
   session.Seed = 1;
   PassTimer timer;
-  session.OnCheckpoint = [&timer](std::string_view phase) { timer.Checkpoint(phase); };
+  Observe(session, timer);
   auto world = std::make_unique<World>();
   StartUp(*world, platform, session);
   std::int64_t frames = 0;

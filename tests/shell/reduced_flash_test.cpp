@@ -64,18 +64,26 @@ TEST(RemoveHurtFlash, GivesThePictureTheFlashCovered) {
   }
 }
 
-TEST(ReducedFlash, AWatcherOfTheCheckpointsIsStillCalledAndGetsItsPlaceBack) {
+TEST(ReducedFlash, ObservesBesideTheOthersAndLeavesWhenItEnds) {
   auto w = std::make_unique<World>();
   HeadlessPlatform p;
   Session session;
-  std::vector<std::string> seen;
-  session.OnCheckpoint = [&seen](std::string_view phase) { seen.emplace_back(phase); };
+  struct : PhaseObserver {
+    void AtPhase(std::string_view phase) override { seen.emplace_back(phase); }
+    std::vector<std::string> seen;
+  } before, after;
+  Observe(session, before);
   {
     ReducedFlash flash(p, *w, session);
+    Observe(session, after);
+    ASSERT_EQ(session.Observers.size(), 3u);
     Checkpoint(session, kDamagePhase);
   }
+  EXPECT_EQ(session.Observers, (std::vector<PhaseObserver*>{&before, &after}));
   Checkpoint(session, "Mapping");
-  EXPECT_EQ(seen, (std::vector<std::string>{std::string(kDamagePhase), "Mapping"}));
+  const std::vector<std::string> both = {std::string(kDamagePhase), "Mapping"};
+  EXPECT_EQ(before.seen, both);
+  EXPECT_EQ(after.seen, both);
 }
 
 // What a whole game showed: the world's trace line and the picture's tick,

@@ -64,7 +64,7 @@ constexpr dk::Real kPlacementDistance = 10.0_r;
 
 // Watches one game. Every check that fails is written to `Problem`, with
 // where it happened; the first one stops the soak.
-class Watch {
+class Watch : public dk::PhaseObserver {
  public:
   Watch(const dk::World& world, std::string where) : world_(world), where_(std::move(where)) {}
 
@@ -73,7 +73,7 @@ class Watch {
   // At every phase boundary: a monster that was dead at the last boundary and
   // lives now was placed in the phase just ended, while the player stood
   // where the last boundary saw him (only the last phase moves the player).
-  void AtCheckpoint(std::string_view phase) {
+  void AtPhase(std::string_view phase) override {
     if (started_) CheckPlacements(phase);
     Remember(phase);
   }
@@ -303,7 +303,7 @@ TEST_P(Soak, GamesOnTheShippedDataKeepTheirInvariants) {
     session.Seed = game_seed;
     Watch watch(*world, "shard " + std::to_string(shard) + ", game " + std::to_string(games) + " (game seed " +
                             std::to_string(game_seed) + ")");
-    session.OnCheckpoint = [&watch](std::string_view phase) { watch.AtCheckpoint(phase); };
+    dk::Observe(session, watch);
 
     try {
       platform.Keys().PushChar('x');  // the title screen waits for a key
