@@ -75,7 +75,7 @@ PcKey KeyOf(SDL_Keycode sym) {
 
 }  // namespace
 
-std::optional<BiosKey> TranslateKey(SDL_Keycode sym, SDL_Scancode scancode, std::uint16_t mod) {
+KeyPress SdlKeyPress(SDL_Keycode sym, SDL_Scancode scancode, std::uint16_t mod) {
   KeyPress press;
   press.Key = KeyOf(sym);
   if (press.Key == PcKey::Typing) press.Char = static_cast<std::uint8_t>(sym);
@@ -85,7 +85,11 @@ std::optional<BiosKey> TranslateKey(SDL_Keycode sym, SDL_Scancode scancode, std:
   press.Alt = (mod & KMOD_ALT) != 0;
   press.CapsLock = (mod & KMOD_CAPS) != 0;
   press.NumLock = (mod & KMOD_NUM) != 0;
-  return BiosWord(press);
+  return press;
+}
+
+std::optional<BiosKey> TranslateKey(SDL_Keycode sym, SDL_Scancode scancode, std::uint16_t mod) {
+  return BiosWord(SdlKeyPress(sym, scancode, mod));
 }
 
 }  // namespace dk

@@ -1,6 +1,8 @@
 #include "platform/sdl/screenshot.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -62,6 +64,16 @@ fs::path SaveScreenshot(const fs::path& folder, std::time_t when, const std::uin
     WriteIndexedPng(path, big.data(), kScreenshotWidth, kScreenshotHeight, palette);
   }
   return path;
+}
+
+void TakeScreenshot(const std::uint8_t* pixels, const DacColours& palette, bool raw) {
+  try {
+    const auto folder = ScreenshotFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const auto path = SaveScreenshot(folder, std::time(nullptr), pixels, palette, raw);
+    std::cout << "droskelm: screenshot saved as " << path.string() << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "droskelm: no screenshot: " << e.what() << std::endl;
+  }
 }
 
 }  // namespace dk

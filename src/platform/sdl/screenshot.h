@@ -32,4 +32,8 @@ std::vector<std::uint8_t> ScaleForScreenshot(const std::uint8_t* pixels);
 std::filesystem::path SaveScreenshot(const std::filesystem::path& folder, std::time_t when,
                                      const std::uint8_t* pixels, const DacColours& palette, bool raw);
 
+// F12: saves the picture in the user's folder for screenshots now and says
+// where, or says why not; the game goes on either way.
+void TakeScreenshot(const std::uint8_t* pixels, const DacColours& palette, bool raw);
+
 }  // namespace dk

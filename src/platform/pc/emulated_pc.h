@@ -1,0 +1,105 @@
+// The PC the game was written for, as the window and the page emulate it
+// alike: the BIOS keyboard buffer and its words, the keyboard's own repeat,
+// the BIOS timer, the mouse driver, and the waits between polls. A host (an
+// SDL window, a browser page) derives from it, tells it what happens (keys
+// down and up by position, mouse motion and buttons, the focus) and gives it
+// time, a way to wait, and a screen; the game's calls are answered here.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/key_buffer.h"
+#include "platform/pace.h"
+#include "platform/pc/bios_clock.h"
+#include "platform/pc/bios_keys.h"
+#include "platform/pc/typematic.h"
+#include "platform/pc/virtual_mouse.h"
+#include "platform/platform.h"
+
+namespace dk {
+
+struct PcSettings {
+  double MouseSensitivity = 1.0;  // mouse units per pixel of motion
+  int PassesPerSecond = 0;        // the frame pace (platform/pace.h); 0: none
+  // Where the BIOS count starts: the local time of day, in milliseconds.
+  std::int64_t StartTimeOfDayMs = 0;
+};
+
+class EmulatedPc : public Platform {
+ public:
+  // The BIOS buffer held 15 keystrokes; here a key without a character
+  // takes two of the 16 places.
+  static constexpr std::size_t kKeyBufferSize = 16;
+  // The title screen asks for a key in a tight loop. After this many empty
+  // polls in a row without a picture or a wait in between, each further
+  // poll first waits kNapMs (less when a key repeat falls due sooner), so
+  // waiting costs next to no processor time and a key still counts within a
+  // few milliseconds. A page's events come in only while it waits.
+  static constexpr int kPollsBeforeNap = 8;
+  static constexpr std::int64_t kNapUs = 4000;
+
+  explicit EmulatedPc(const PcSettings& settings);
+
+  // The game's calls.
+  std::int32_t TickCount() final;
+  void DelayMs(std::int32_t ms) final;
+  bool KeyAvailable() final;
+  std::uint8_t ReadKeyChar() final;
+  std::int32_t ReadMouseButtons() final;
+  std::int32_t ReadMouseX() final;
+  void SetMousePosition(std::int32_t x, std::int32_t y) final;
+  void SetMouseHorizontalRange(std::int32_t min, std::int32_t max) final;
+  void SetMouseVerticalRange(std::int32_t min, std::int32_t max) final;
+  void SetVideoMode(std::int32_t mode) final;
+  void ShowScreen(const std::uint8_t* pixels) final;
+  // SetDacColours is the host's alone.
+
+  // What the host tells the PC. `position` names the physical key (the
+  // host's own number for it), so that its release ends its repeat.
+  void KeyDown(int position, const KeyPress& press);
+  void KeyUp(int position);
+  // The mouse moved `dx` pixels while captured.
+  void MouseMotion(std::int32_t dx) { mouse_.Move(dx); }
+  // The buttons held now: bit 0 left, bit 1 right, bit 2 middle.
+  void MouseButtons(std::int32_t held);
+  // The mouse is the game's (a captured pointer) or not; the buttons held
+  // when it becomes the game's do not count until they are released, so
+  // the click that gave the focus does not walk.
+  void CaptureMouse(bool captured);
+  // The keyboard and the mouse went elsewhere (the focus was lost): their
+  // releases will not come here, so nothing is held any more.
+  void ReleaseEverything();
+
+ protected:
+  // The host's part. Microseconds on a monotonic clock since the host began.
+  virtual std::int64_t HostNowUs() = 0;
+  // Gives the host about `us` microseconds (a sleep, a yield to the
+  // browser); its events may come in meanwhile.
+  virtual void HostWait(std::int64_t us) = 0;
+  // Hands the PC the host's events that are waiting now.
+  virtual void HostPump() = 0;
+  virtual void HostSetVideoMode(std::int32_t mode) = 0;
+  virtual void HostShowScreen(const std::uint8_t* pixels) = 0;
+
+ private:
+  // The host's events, then the keyboard's repeats now due.
+  void Pump();
+  // A wait between polls of an empty buffer.
+  void Nap();
+  // The wait of a pass (and every other wait the game makes): with a pace,
+  // a pass delay lasts to the pass's deadline.
+  void PassWait(std::int32_t ms);
+
+  BiosClock clock_;
+  FramePace pace_;
+  KeyBuffer keys_;
+  Typematic typematic_;
+  VirtualMouse mouse_;
+  int idle_polls_ = 0;
+  bool graphics_ = false;  // a picture is shown: keys can come
+  bool captured_ = false;
+  std::int32_t buttons_ = 0;
+  std::int32_t ignored_buttons_ = 0;
+};
+
+}  // namespace dk

@@ -1,0 +1,48 @@
+// The window as the emulated PC's host: SDL's clock and sleeps, its events
+// turned into key presses, mouse motion and buttons for the PC, and the
+// window's screen. The window's own keys (Alt+Enter, F12) stay here.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+
+#include "platform/pc/emulated_pc.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/window_screen.h"
+
+namespace dk {
+
+class WindowHost final : public EmulatedPc {
+ public:
+  explicit WindowHost(const SdlOptions& options);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void SetDacColours(const DacColours& colours) override { screen_.SetPalette(colours); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  std::int64_t HostNowUs() override;
+  void HostWait(std::int64_t us) override;
+  void HostPump() override;
+  void HostSetVideoMode(std::int32_t mode) override;
+  void HostShowScreen(const std::uint8_t* pixels) override { screen_.Show(pixels); }
+
+  // sdl_input.cpp: each event handed to the PC or the window.
+  void Handle(const SDL_Event& ev);
+  void OnWindowEvent(const SDL_WindowEvent& w);
+  void OnKeyDown(const SDL_KeyboardEvent& k);
+  // Relative mode while the window has the focus; the pointer is free otherwise.
+  void Capture(bool on);
+  void CloseWindow();
+
+  bool raw_screenshots_;
+  Clock::time_point start_;
+  WindowScreen screen_;
+  bool focused_ = false;
+};
+
+}  // namespace dk
