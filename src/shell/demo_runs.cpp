@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/demo/demo_recorder.h"
+#include "base/end_signals.h"
 #include "shell/world_checksum.h"
 #include "world/data_checksum.h"
 
@@ -17,28 +17,57 @@ std::vector<std::uint64_t> DemoDataSums(const DataDir& data) {
 
 void CheckDemoDataFolder(const Demo& demo, const std::filesystem::path& file, const DataDir& data,
                          const std::string& remedy) {
-  std::vector<std::uint64_t> sums;
-  std::vector<std::string> names;
-  for (const auto& s : DataFileSums(data)) {
-    sums.push_back(s.Sum);
-    names.push_back(s.Name);
+  const auto sums = DataFileSums(data);
+  const std::string demo_name = file.string();
+  const std::string data_folder = data.Root().string();
+  if (demo.DataSums.size() != sums.size()) {
+    throw DemoError(demo_name + ": recorded on a data set of " + std::to_string(demo.DataSums.size()) +
+                    " files, the one in " + data_folder + " has " + std::to_string(sums.size()));
   }
-  CheckDemoData(demo, file.string(), data.Root().string(), sums, names, remedy);
+  std::string differ;
+  int count = 0;
+  for (std::size_t i = 0; i < sums.size(); ++i) {
+    if (sums[i].Sum == demo.DataSums[i]) continue;
+    if (++count <= 3) differ += (differ.empty() ? "" : ", ") + sums[i].Name;
+  }
+  if (count == 0) return;
+  if (count > 3) differ += " and " + std::to_string(count - 3) + " more";
+  throw DemoError(demo_name + ": recorded on other data files than those in " + data_folder + " (" + differ +
+                  (count == 1 ? " differs" : " differ") + "); " + remedy);
 }
 
-int RunGameRecorded(World& world, Platform& platform, Session& session, std::vector<std::uint64_t> sums,
-                    DemoFileOutput& file) {
-  DemoRecorder recorder(platform, session.Seed, std::move(sums));
-  recorder.SetSyncChecksum([&world] { return WorldChecksum(world); });
+RecordedRun::RecordedRun(const World& world, Platform& platform, const Session& session,
+                         std::vector<std::uint64_t> sums, DemoFileOutput& file)
+    : world_(world), recorder_(platform, session.Seed, std::move(sums)), file_(file) {
+  recorder_.SetSyncChecksum([this] { return WorldChecksum(world_); });
+}
+
+void RecordedRun::CutHere(int end_signal) { cut_ = recorder_.CutShort(end_signal, WorldChecksum(world_)); }
+
+std::string RecordedRun::Write() {
+  if (!cut_) {
+    file_.Write(recorder_.Finish(WorldChecksum(world_)));
+    return {};
+  }
+  file_.Write(*cut_);
+  return file_.Target().string() + " keeps the run up to frame " + std::to_string(cut_->Frames) +
+         ", marked as cut short";
+}
+
+int RunGameThenFinish(World& world, Platform& game, Session& session, const std::function<std::string()>& finish) {
   int code = 0;
   try {
-    code = RunGame(world, recorder, session);
+    code = RunGame(world, game, session);
+  } catch (const PlatformInterrupted& stop) {
+    const std::string kept = finish();
+    if (kept.empty()) throw;
+    throw PlatformQuit(stop.ExitCode(), "ended by " + SignalName(stop.Signal()) + "; " + kept);
   } catch (const PlatformQuit&) {
     // The run ended with a message or was ended from outside: keep what it did.
-    file.Write(recorder.Finish(WorldChecksum(world)));
+    finish();
     throw;
   }
-  file.Write(recorder.Finish(WorldChecksum(world)));
+  finish();
   return code;
 }
 

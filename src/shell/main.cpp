@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -35,6 +34,7 @@
 #include "platform/headless/script.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/cli.h"
+#include "shell/clock_seed.h"
 #include "shell/demo_runs.h"
 #include "shell/end_signal_watch.h"
 #include "shell/frame_output.h"
@@ -49,11 +49,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint64_t ClockSeed() {
-  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
 
 dk::FrameOutputOptions FrameOutputFor(const dk::RunOptions& options, std::int64_t max_frames) {
   dk::FrameOutputOptions out;
@@ -166,7 +161,7 @@ struct LastWordsScope {
 int Play(const dk::RunOptions& options) {
   dk::Session session;
   session.Data = dk::FindDataDir(options.Data);
-  session.Seed = options.Seed ? *options.Seed : ClockSeed();
+  session.Seed = options.Seed ? *options.Seed : dk::ClockSeed();
   CheckOutputs(options, session.Data);
 
   std::vector<std::uint64_t> sums;
@@ -180,32 +175,23 @@ int Play(const dk::RunOptions& options) {
   dk::FrameOutput output(*base, *world, session, FrameOutputFor(options, options.MaxFrames));
   const auto flash = MakeFlashFilter(options, output, *world, session);
   dk::Platform* game_side = flash ? static_cast<dk::Platform*>(flash.get()) : &output;
-  std::unique_ptr<dk::DemoRecorder> recorder;
+  std::optional<dk::RecordedRun> recording;
   if (demo_file) {
-    recorder = std::make_unique<dk::DemoRecorder>(*game_side, session.Seed, std::move(sums));
-    recorder->SetSyncChecksum([&world] { return dk::WorldChecksum(*world); });
-    game_side = recorder.get();
+    recording.emplace(*world, *game_side, session, std::move(sums), *demo_file);
+    game_side = &recording->Game();
   }
   dk::EndSignalWatch watch(*game_side);
 
   // The outputs of a run that ended, however it ended: the trace as far as
   // it goes; the demo whole or, for a run ended from outside, cut short at
   // the call where it ended (then what was kept, in words).
-  std::optional<dk::Demo> cut;
   auto cut_here = [&](int end_signal) {
-    if (recorder) cut = recorder->CutShort(end_signal, dk::WorldChecksum(*world));
+    if (recording) recording->CutHere(end_signal);
   };
   watch.SetOnEnd(cut_here);
   auto finish = [&]() -> std::string {
     output.Finish();
-    if (!demo_file) return {};
-    if (!cut) {
-      demo_file->Write(recorder->Finish(dk::WorldChecksum(*world)));
-      return {};
-    }
-    demo_file->Write(*cut);
-    return options.Record->string() + " keeps the run up to frame " + std::to_string(cut->Frames) +
-           ", marked as cut short";
+    return recording ? recording->Write() : std::string();
   };
   // The display went away: the game is inside a platform call, and never
   // comes out of it.
@@ -213,20 +199,7 @@ int Play(const dk::RunOptions& options) {
     cut_here(0);
     return finish();
   });
-  int code = 0;
-  try {
-    code = dk::RunGame(*world, watch, session);
-  } catch (const dk::PlatformInterrupted& stop) {
-    const std::string kept = finish();
-    if (kept.empty()) throw;
-    throw dk::PlatformQuit(stop.ExitCode(), "ended by " + dk::SignalName(stop.Signal()) + "; " + kept);
-  } catch (const dk::PlatformQuit&) {
-    // The run ended with a message (the script ran out): keep what it did.
-    finish();
-    throw;
-  }
-  finish();
-  return code;
+  return dk::RunGameThenFinish(*world, watch, session, finish);
 }
 
 int Replay(const dk::RunOptions& options) {

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include "base/hex.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -178,12 +180,6 @@ RawEntry ReadEntry(std::string_view s, std::size_t& pos) {
     default: StreamFault(start, "unknown entry " + std::to_string(e.Op));
   }
   return e;
-}
-
-std::string Hex(std::uint64_t v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-  return buf;
 }
 
 std::string DescribeCall(DemoCall call, std::int64_t a, std::int64_t b, std::uint64_t v) {
@@ -464,25 +460,6 @@ Demo LoadDemo(const std::filesystem::path& path) {
 void DemoFileOutput::Write(const Demo& demo) {
   out_.Write(SerializeDemo(demo));
   out_.Commit();
-}
-
-void CheckDemoData(const Demo& demo, const std::string& demo_name, const std::string& data_folder,
-                   const std::vector<std::uint64_t>& sums, const std::vector<std::string>& names,
-                   const std::string& remedy) {
-  if (demo.DataSums.size() != sums.size()) {
-    throw DemoError(demo_name + ": recorded on a data set of " + std::to_string(demo.DataSums.size()) +
-                    " files, the one in " + data_folder + " has " + std::to_string(sums.size()));
-  }
-  std::string differ;
-  int count = 0;
-  for (std::size_t i = 0; i < sums.size(); ++i) {
-    if (sums[i] == demo.DataSums[i]) continue;
-    if (++count <= 3) differ += (differ.empty() ? "" : ", ") + (i < names.size() ? names[i] : std::string("?"));
-  }
-  if (count == 0) return;
-  if (count > 3) differ += " and " + std::to_string(count - 3) + " more";
-  throw DemoError(demo_name + ": recorded on other data files than those in " + data_folder + " (" + differ +
-                  (count == 1 ? " differs" : " differ") + "); " + remedy);
 }
 
 }  // namespace dk

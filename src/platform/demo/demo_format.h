@@ -92,18 +92,11 @@ class DemoFileOutput {
  public:
   explicit DemoFileOutput(std::filesystem::path path) : out_(std::move(path), "demo file") {}
   void Write(const Demo& demo);
+  const std::filesystem::path& Target() const { return out_.Target(); }
 
  private:
   OutputFile out_;
 };
-
-// The demo must be replayed on the data it was recorded on: `sums` are the
-// checksums of the data files in `data_folder`, `names` their names, in the
-// order the game reads them. Throws DemoError naming the files that differ
-// and ending with `remedy`, how the player gives the files it was recorded on.
-void CheckDemoData(const Demo& demo, const std::string& demo_name, const std::string& data_folder,
-                   const std::vector<std::uint64_t>& sums, const std::vector<std::string>& names,
-                   const std::string& remedy);
 
 // The entries of the call stream, for the file reader, the recorder and the
 // player.
@@ -155,8 +148,7 @@ std::uint32_t PaletteHash(const DacColours& colours);
 RawEntry ReadEntry(std::string_view s, std::size_t& pos);
 [[noreturn]] void StreamFault(std::size_t at, const std::string& what);
 
-// For the messages: a checksum in hex, a call with its arguments, an entry.
-std::string Hex(std::uint64_t v);
+// For the messages: a call with its arguments, an entry.
 std::string DescribeCall(DemoCall call, std::int64_t a, std::int64_t b, std::uint64_t v);
 std::string DescribeEntry(const RawEntry& e);
 

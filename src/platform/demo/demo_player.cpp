@@ -1,6 +1,7 @@
 #include "platform/demo/demo_player.h"
 
 #include "base/end_signals.h"
+#include "base/hex.h"
 
 #include <limits>
 

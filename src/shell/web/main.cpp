@@ -12,18 +12,19 @@
 // "timedemo: ..." lines to Module.onTiming.
 #include <emscripten.h>
 
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "base/hex.h"
 #include "platform/demo/demo_format.h"
 #include "platform/demo/demo_player.h"
 #include "platform/demo/demo_recorder.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/web/canvas_picture.h"
 #include "platform/web/web_platform.h"
+#include "shell/clock_seed.h"
 #include "shell/demo_runs.h"
 #include "shell/frame_timer.h"
 #include "shell/pass_timer.h"
@@ -49,13 +50,6 @@ EM_JS(void, dk_web_screen, (const char* screen, double frames), {
 // clang-format on
 
 namespace {
-
-std::string Hex(std::uint64_t v) {
-  static const char* kDigits = "0123456789abcdef";
-  std::string s(16, '0');
-  for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = kDigits[v & 15];
-  return s;
-}
 
 void Message(const std::string& text) { dk_web_message(("droskelm: " + text).c_str()); }
 
@@ -109,11 +103,6 @@ class TimingScreen : public dk::PlatformWrapper {
   double last_yield_ms_;
 };
 
-std::uint64_t ClockSeed() {
-  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
 // Sets `out` to the world's checksum when the run is over, however it ended.
 class FinalChecksum {
  public:
@@ -143,7 +132,7 @@ int Guarded(Run&& run) {
     Message(e.what());
     code = 1;
   }
-  dk_web_run_end(code, Hex(checksum).c_str());
+  dk_web_run_end(code, dk::Hex(checksum).c_str());
   return code;
 }
 
@@ -160,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
   return Guarded([&](std::uint64_t& checksum) {
     dk::Session session;
     session.Data = dk::DataDir(data_dir);
-    session.Seed = seed > 0 ? static_cast<std::uint64_t>(seed) : ClockSeed();
+    session.Seed = seed > 0 ? static_cast<std::uint64_t>(seed) : dk::ClockSeed();
     const std::string record = record_path;
     std::vector<std::uint64_t> sums;
     std::unique_ptr<dk::DemoFileOutput> demo_file;
@@ -177,7 +166,8 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
     dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : report;
     const FinalChecksum final_checksum(*world, checksum);
     if (record.empty()) return dk::RunGame(*world, game, session);
-    return dk::RunGameRecorded(*world, game, session, std::move(sums), *demo_file);
+    dk::RecordedRun recording(*world, game, session, std::move(sums), *demo_file);
+    return dk::RunGameThenFinish(*world, recording.Game(), session, [&] { return recording.Write(); });
   });
 }
 
