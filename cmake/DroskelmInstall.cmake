@@ -1,13 +1,15 @@
-# Where `cmake --install` puts the game: the program and the tools in bin/,
-# the shipped maze and textures in share/droskelm (the game looks there,
-# beside its own bin/), a desktop entry, an icon, and a man page that
-# help2man writes from the text of --help.
+# Where `cmake --install` puts the game: the program and the tools in
+# DROSKELM_GAME_INSTALL_DIR (bin/, or games/ in the Debian package), the
+# shipped maze and textures in DROSKELM_DATA_INSTALL_DIR (share/droskelm, or
+# share/games/droskelm: the game finds them from its own folder), a desktop
+# entry, an icon, and man pages that help2man writes from the text of each
+# program's --help.
 
-install(TARGETS droskelm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/droskelm)
+install(TARGETS droskelm RUNTIME DESTINATION ${DROSKELM_GAME_INSTALL_DIR})
+install(DIRECTORY data/ DESTINATION ${DROSKELM_DATA_INSTALL_DIR})
 
 # The tools, whatever programs tools/ builds. tools/CMakeLists.txt installs
-# them into bin/ itself; the install test checks that each one is there.
+# them beside the game itself; the install test checks that each one is there.
 set(DROSKELM_TOOL_TARGETS "")
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tools/CMakeLists.txt")
   get_property(tool_targets DIRECTORY tools PROPERTY BUILDSYSTEM_TARGETS)
@@ -19,29 +21,65 @@ if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tools/CMakeLists.txt")
   endforeach()
 endif()
 
-install(FILES dist/droskelm.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES dist/droskelm.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+if(NOT WIN32)
+  install(FILES dist/droskelm.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES dist/droskelm.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
 
+# The man pages, gzipped (-9n: the most, and no time stamp, so the same
+# build makes the same bytes) where DROSKELM_MAN_GZIP asks, as a package
+# ships them.
+option(DROSKELM_MAN_GZIP "Install the man pages gzipped" OFF)
+set(DROSKELM_TOOL_MAN_NAMES
+  "droskelm-mapgen=make a maze for droskelm, the same maze for the same seed"
+  "droskelm-mapcheck=check a droskelm map the way the game reads it and draw it as a PNG"
+  "droskelm-texconv=convert between PNG pictures and droskelm texture files"
+  "droskelm-texgen=paint droskelm's shipped textures")
 find_program(HELP2MAN help2man)
+find_program(GZIP gzip)
 # help2man runs the program for its --help, which a cross build cannot.
+set(DROSKELM_MAN_PAGE "")
 if(HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
-  set(DROSKELM_MAN_PAGE "${CMAKE_CURRENT_BINARY_DIR}/droskelm.6")
+  set(man_pages "")
+  # One page: the program `target`, its section and one-line name, and the
+  # help2man options that shape it.
+  function(droskelm_man_page target section name)
+    set(page "${CMAKE_CURRENT_BINARY_DIR}/man/${target}.${section}")
+    set(installed "${page}")
+    set(commands COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/man"
+                 COMMAND "${HELP2MAN}" --no-info --section ${section} --version-string "${PROJECT_VERSION}"
+                         --name "${name}" ${ARGN} --output "${page}" "$<TARGET_FILE:${target}>")
+    if(DROSKELM_MAN_GZIP)
+      if(NOT GZIP)
+        message(FATAL_ERROR "DROSKELM_MAN_GZIP needs gzip")
+      endif()
+      set(installed "${page}.gz")
+      list(APPEND commands COMMAND "${GZIP}" -9nf "${page}")
+    endif()
+    add_custom_command(OUTPUT "${installed}" ${commands}
+      DEPENDS ${target} ${DROSKELM_MAN_DEPENDS}
+      COMMENT "Writing the man page of ${target} from its --help"
+      VERBATIM)
+    install(FILES "${installed}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    set(man_pages ${man_pages} "${installed}" PARENT_SCOPE)
+    set(last_man_page "${page}" PARENT_SCOPE)
+  endfunction()
+
   # The sections that --help has no room for, with the installed data folder.
   configure_file(dist/droskelm.h2m.in "${CMAKE_CURRENT_BINARY_DIR}/droskelm.h2m" @ONLY)
-  add_custom_command(
-    OUTPUT "${DROSKELM_MAN_PAGE}"
-    COMMAND "${HELP2MAN}" --no-info --section 6
-            --name "a first-person dungeon game" --include "${CMAKE_CURRENT_BINARY_DIR}/droskelm.h2m"
-            --output "${DROSKELM_MAN_PAGE}" "$<TARGET_FILE:droskelm>"
-    DEPENDS droskelm "${CMAKE_CURRENT_BINARY_DIR}/droskelm.h2m"
-    COMMENT "Writing the man page from droskelm --help"
-    VERBATIM)
-  add_custom_target(droskelm_man ALL DEPENDS "${DROSKELM_MAN_PAGE}")
-  install(FILES "${DROSKELM_MAN_PAGE}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-elseif(CMAKE_CROSSCOMPILING)
-  set(DROSKELM_MAN_PAGE "")
-else()
-  set(DROSKELM_MAN_PAGE "")
+  set(DROSKELM_MAN_DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/droskelm.h2m")
+  droskelm_man_page(droskelm 6 "a first-person dungeon game" --include "${CMAKE_CURRENT_BINARY_DIR}/droskelm.h2m")
+  set(DROSKELM_MAN_PAGE "${last_man_page}")
+  set(DROSKELM_MAN_DEPENDS "")
+  foreach(entry IN LISTS DROSKELM_TOOL_MAN_NAMES)
+    string(REGEX REPLACE "=.*" "" tool "${entry}")
+    string(REGEX REPLACE "^[^=]*=" "" name "${entry}")
+    if(TARGET ${tool})
+      droskelm_man_page(${tool} 6 "${name}")
+    endif()
+  endforeach()
+  add_custom_target(droskelm_man ALL DEPENDS ${man_pages})
+elseif(NOT CMAKE_CROSSCOMPILING)
   message(WARNING "help2man not found: no man page (scripts/install-deps installs it)")
 endif()
 
@@ -59,5 +97,9 @@ if(TARGET test_e2e)
     DROSKELM_CMAKE="${CMAKE_COMMAND}"
     DROSKELM_TOOLS="${tool_list}"
     DROSKELM_EMULATOR="${emulator_list}"
-    DROSKELM_MAN_PAGE="${DROSKELM_MAN_PAGE}")
+    DROSKELM_MAN_PAGE="${DROSKELM_MAN_PAGE}"
+    DROSKELM_GAME_INSTALL_DIR="${DROSKELM_GAME_INSTALL_DIR}"
+    DROSKELM_DATA_INSTALL_DIR="${DROSKELM_DATA_INSTALL_DIR}")
 endif()
+
+include(cmake/DroskelmPackage.cmake)

@@ -5,11 +5,16 @@
 #include <system_error>
 #include <vector>
 
+#include "base/os.h"
+
 #ifndef DROSKELM_SOURCE_DATA_DIR
 #define DROSKELM_SOURCE_DATA_DIR ""
 #endif
 #ifndef DROSKELM_INSTALL_DATA_DIR
 #define DROSKELM_INSTALL_DATA_DIR ""
+#endif
+#ifndef DROSKELM_DATA_FROM_GAME
+#define DROSKELM_DATA_FROM_GAME "../share/droskelm"
 #endif
 
 namespace dk {
@@ -67,10 +72,14 @@ fs::path DataDir::Resolve(const std::string& game_name) const {
 }
 
 fs::path ShippedDataDir() {
+  // First the data installed beside the program (found by the way from the
+  // program's folder to the data's, the same in every install prefix), then
+  // the source tree's for a build that runs where it was built, then the
+  // install path the build was configured for.
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path exe = ExecutablePath();
   std::vector<fs::path> candidates;
-  if (!ec) candidates.push_back(exe.parent_path().parent_path() / "share" / "droskelm");
+  if (!exe.empty()) candidates.push_back((exe.parent_path() / DROSKELM_DATA_FROM_GAME).lexically_normal());
   if (std::strlen(DROSKELM_SOURCE_DATA_DIR) > 0) candidates.emplace_back(DROSKELM_SOURCE_DATA_DIR);
   if (std::strlen(DROSKELM_INSTALL_DATA_DIR) > 0) candidates.emplace_back(DROSKELM_INSTALL_DATA_DIR);
   for (const auto& c : candidates) {

@@ -1,6 +1,7 @@
 // `cmake --install` into a fresh prefix, then the installed game as a Linux
-// user would find it: in bin/, with its data in share/droskelm, a desktop
-// entry, an icon and a man page written from --help.
+// user would find it: in bin/ (games/ in the Debian package), with its data
+// in share/droskelm (share/games/droskelm), a desktop entry, an icon and a
+// man page written from --help.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ class InstallTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(prefix_); }
 
   fs::path Usr(const std::string& rel) const { return prefix_ / "usr" / rel; }
+  fs::path Game(const std::string& name) const { return Usr(DROSKELM_GAME_INSTALL_DIR) / name; }
+  fs::path Data(const std::string& name = "") const { return (Usr(DROSKELM_DATA_INSTALL_DIR) / name).lexically_normal(); }
 
   // The installed game with its arguments, under the emulator in a cross
   // build (the system runs no foreign program by itself there).
@@ -36,7 +39,7 @@ class InstallTest : public ::testing::Test {
     for (std::string word; std::getline(emulator, word, ',');) {
       if (!word.empty()) argv.push_back(word);
     }
-    argv.push_back(Usr("bin/droskelm").string());
+    argv.push_back(Game("droskelm").string());
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
   }
@@ -54,9 +57,9 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, TheGameFindsTheDataInstalledBesideIt) {
-  ASSERT_TRUE(fs::exists(Usr("bin/droskelm")));
-  EXPECT_TRUE(fs::exists(Usr("share/droskelm/Map.Txt")));
-  EXPECT_TRUE(fs::is_directory(Usr("share/droskelm/Textures")));
+  ASSERT_TRUE(fs::exists(Game("droskelm")));
+  EXPECT_TRUE(fs::exists(Data("Map.Txt")));
+  EXPECT_TRUE(fs::is_directory(Data("Textures")));
 
   const std::string script = (prefix_ / "work" / "script.txt").string();
   const ToolResult ok = RunInstalled({"--headless", "--script", script});
@@ -64,10 +67,10 @@ TEST_F(InstallTest, TheGameFindsTheDataInstalledBesideIt) {
 
   // Spoil the installed map: the error names the installed file, so that is
   // the copy the game read.
-  std::ofstream(Usr("share/droskelm/Map.Txt"), std::ios::trunc) << "not a map";
+  std::ofstream(Data("Map.Txt"), std::ios::trunc) << "not a map";
   const ToolResult spoiled = RunInstalled({"--headless", "--script", script});
   EXPECT_EQ(spoiled.Code, 1);
-  EXPECT_NE(spoiled.Err.find(Usr("share/droskelm").string()), std::string::npos) << spoiled.Err;
+  EXPECT_NE(spoiled.Err.find(Data().string()), std::string::npos) << spoiled.Err;
 }
 
 TEST_F(InstallTest, ToolsDesktopEntryAndIcon) {
@@ -76,7 +79,7 @@ TEST_F(InstallTest, ToolsDesktopEntryAndIcon) {
   std::string tool;
   while (std::getline(list, tool, ',')) {
     if (!tool.empty()) {
-      EXPECT_TRUE(fs::exists(Usr("bin/" + tool))) << tool;
+      EXPECT_TRUE(fs::exists(Game(tool))) << tool;
     }
   }
   const fs::path desktop = Usr("share/applications/droskelm.desktop");

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "base/os.h"
+
 namespace dk {
 
 // Whole ticks in `ms` milliseconds, as the 32-bit counter holds them (it
@@ -27,7 +29,7 @@ inline std::int64_t LocalTimeOfDayMs(std::chrono::system_clock::time_point when)
       std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
   const std::time_t seconds = static_cast<std::time_t>(since_epoch / 1000 - (since_epoch % 1000 < 0 ? 1 : 0));
   std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) return 0;
+  if (!LocalTime(seconds, local)) return 0;
   const int ms = static_cast<int>((since_epoch % 1000 + 1000) % 1000);
   return TimeOfDayMs(local.tm_hour, local.tm_min, local.tm_sec, ms);
 }

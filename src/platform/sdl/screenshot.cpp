@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/files.h"
+#include "base/os.h"
 #include "base/png.h"
 
 namespace dk {
@@ -28,7 +29,7 @@ fs::path ScreenshotFolder(const char* xdg_data_home, const char* home) {
 
 fs::path FreeScreenshotName(const fs::path& folder, std::time_t when) {
   std::tm local{};
-  localtime_r(&when, &local);
+  if (!LocalTime(when, local)) local = std::tm{};
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = std::string("droskelm-") + stamp;
