@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <utility>
@@ -10,19 +11,49 @@ namespace dk {
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-
 volatile std::sig_atomic_t caught_signal = 0;
 volatile std::sig_atomic_t signal_taken = 0;
 
+// ---- POSIX: sigaction ---------------------------------------------------------
+
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
+
 extern "C" void OnEndSignal(int signal) {
-  if (caught_signal == 0) caught_signal = signal;
-  // The next one of its kind is not caught: a run stuck in its shut-down
-  // can still be ended.
-  struct sigaction plain {};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  sigaction(signal, &plain, nullptr);
+  if (caught_signal == 0) {
+    caught_signal = signal;
+    return;
+  }
+  // Another signal while the run ends is the same request again, and the
+  // handler stays: the shut-down goes on. Ctrl+\ is the way out of one that
+  // cannot finish.
+  if (signal == SIGQUIT) {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(SIGQUIT, &plain, nullptr);
+    raise(SIGQUIT);  // delivered, with its default action, once this handler returns
+  }
+}
+
+// Nothing to do: the write that raised it fails with EPIPE or EFBIG.
+extern "C" void OnWriteSignal(int /*signal*/) {}
+
+void Catch(int signal, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction catcher {};
+  catcher.sa_handler = handler;
+  // One handler at a time: a second end signal waits until the first is noted.
+  sigemptyset(&catcher.sa_mask);
+  for (const int end : kEndSignals) sigaddset(&catcher.sa_mask, end);
+  catcher.sa_flags = SA_RESTART;
+  sigaction(signal, &catcher, nullptr);
+}
+
+void CatchPosixSignals() {
+  for (const int signal : kEndSignals) Catch(signal, OnEndSignal);
+  for (const int signal : kWriteSignals) Catch(signal, OnWriteSignal);
 }
 
 std::function<std::string()>& LastWords() {
@@ -32,17 +63,7 @@ std::function<std::string()>& LastWords() {
 
 }  // namespace
 
-void CatchEndSignals() {
-  for (const int signal : kEndSignals) {
-    struct sigaction old {};
-    if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction catcher {};
-    catcher.sa_handler = OnEndSignal;
-    sigemptyset(&catcher.sa_mask);
-    catcher.sa_flags = SA_RESTART;
-    sigaction(signal, &catcher, nullptr);
-  }
-}
+void CatchEndSignals() { CatchPosixSignals(); }
 
 int TakeEndSignal() {
   const int signal = signal_taken != 0 ? 0 : static_cast<int>(caught_signal);
@@ -56,8 +77,16 @@ std::string SignalName(int signal) {
     case SIGINT: return "SIGINT";
     case SIGHUP: return "SIGHUP";
     case SIGQUIT: return "SIGQUIT";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGXFSZ: return "SIGXFSZ";
     default: return "signal " + std::to_string(signal);
   }
+}
+
+int SignalOfWriteError(int error) {
+  if (error == EPIPE) return SIGPIPE;
+  if (error == EFBIG) return SIGXFSZ;
+  return 0;
 }
 
 void SetLastWords(std::function<std::string()> last_words) { LastWords() = std::move(last_words); }

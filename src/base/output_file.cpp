@@ -78,7 +78,7 @@ void OutputFile::Fail(int err) {
   const std::string name = standard_output_ ? std::string("standard output") : target_.string();
   const std::string message = name + ": cannot write the " + noun_ + " (" + Reason(err) + ")";
   Discard();
-  throw OutputError(message);
+  throw OutputError(message, err);
 }
 
 void OutputFile::Write(std::string_view bytes) {

@@ -17,7 +17,12 @@ namespace dk {
 // file and says why. Reported like every other file problem.
 class OutputError : public LoadError {
  public:
-  using LoadError::LoadError;
+  // `error`: the errno of a write that failed, 0 for a refusal.
+  explicit OutputError(const std::string& message, int error = 0) : LoadError(message), error_(error) {}
+  int Error() const { return error_; }
+
+ private:
+  int error_;
 };
 
 // The name that stands for standard output where an output allows it.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/end_signals.h"
+#include "base/output_file.h"
 #include "shell/world_checksum.h"
 #include "world/data_checksum.h"
 
@@ -66,6 +67,13 @@ int RunGameThenFinish(World& world, Platform& game, Session& session, const std:
     // The run ended with a message or was ended from outside: keep what it did.
     finish();
     throw;
+  } catch (const OutputError& failed) {
+    // A trace whose reader went away, or past the file size limit: the demo
+    // was cut at the call that failed. Any other failed write loses the run.
+    if (SignalOfWriteError(failed.Error()) == 0) throw;
+    const std::string kept = finish();
+    if (kept.empty()) throw;
+    throw OutputError(std::string(failed.what()) + "; " + kept, failed.Error());
   }
   finish();
   return code;

@@ -40,15 +40,20 @@ void FrameOutput::SetDacColours(const DacColours& colours) {
 
 void FrameOutput::ShowScreen(const std::uint8_t* pixels) {
   ++frames_;
-  if (options_.DumpFramesDir) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames_));
-    WriteIndexedPng(*options_.DumpFramesDir / name, pixels, kScreenWidth, kScreenHeight, palette_);
-  }
-  if (trace_) {
-    std::string line = TraceLine(world_, ScreenName(session_.Current), frames_, last_tick_);
-    line += '\n';
-    trace_->Write(line);
+  try {
+    if (options_.DumpFramesDir) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames_));
+      WriteIndexedPng(*options_.DumpFramesDir / name, pixels, kScreenWidth, kScreenHeight, palette_);
+    }
+    if (trace_) {
+      std::string line = TraceLine(world_, ScreenName(session_.Current), frames_, last_tick_);
+      line += '\n';
+      trace_->Write(line);
+    }
+  } catch (const OutputError& e) {
+    if (on_write_failure_) on_write_failure_(e.Error());
+    throw;
   }
   Inner().ShowScreen(pixels);
   if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) throw PlatformQuit(0);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ class FrameOutput : public PlatformWrapper {
   // The run is over: the trace takes its place.
   void Finish();
 
+  // Called with the error number when a picture or a trace line cannot be
+  // written, inside the call that showed it and before the OutputError
+  // leaves: the recording can be cut short at that call.
+  void SetOnWriteFailure(std::function<void(int)> on_failure) { on_write_failure_ = std::move(on_failure); }
+
   std::int32_t TickCount() override;
   void SetDacColours(const DacColours& colours) override;
   void ShowScreen(const std::uint8_t* pixels) override;
@@ -45,6 +51,7 @@ class FrameOutput : public PlatformWrapper {
   const Session& session_;
   FrameOutputOptions options_;
   std::unique_ptr<OutputFile> trace_;
+  std::function<void(int)> on_write_failure_;
   DacColours palette_{};
   std::int64_t frames_ = 0;
   std::int32_t last_tick_ = 0;

@@ -189,6 +189,12 @@ int Play(const dk::RunOptions& options) {
     if (recording) recording->CutHere(end_signal);
   };
   watch.SetOnEnd(cut_here);
+  // A trace or picture that cannot be written because its reader went away
+  // or the file size limit was reached ends the run as the signal would
+  // have: the demo keeps the run up to the call that failed.
+  output.SetOnWriteFailure([&](int error) {
+    if (const int signal = dk::SignalOfWriteError(error)) cut_here(signal);
+  });
   auto finish = [&]() -> std::string {
     output.Finish();
     return recording ? recording->Write() : std::string();

@@ -4,7 +4,9 @@
 // disk, or ended by a signal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -73,9 +75,11 @@ class Outputs : public ::testing::Test {
   // Runs the game with its files limited to `blocks` KiB (SIGXFSZ ignored,
   // so a write beyond fails with EFBIG); its errors go through a pipe, out
   // of the limit's reach.
-  testing::Outcome RunLimited(const std::vector<std::string>& args, int blocks) {
-    std::string command = "cd " + Quote(dir_.string()) + " && (trap '' XFSZ; ulimit -f " + std::to_string(blocks) +
-                          "; exec " + Quote(DROSKELM_BINARY);
+  // With `ignore_xfsz` false SIGXFSZ keeps its default action, ending the
+  // process unless the game catches it.
+  testing::Outcome RunLimited(const std::vector<std::string>& args, int blocks, bool ignore_xfsz = true) {
+    std::string command = "cd " + Quote(dir_.string()) + " && (" + (ignore_xfsz ? "trap '' XFSZ; " : "") +
+                          "ulimit -f " + std::to_string(blocks) + "; exec " + Quote(DROSKELM_BINARY);
     for (const auto& a : args) {
       command += ' ';
       command += Quote(a);
@@ -275,6 +279,135 @@ TEST_F(Outputs, ASignalCutsTheDemoShortAndThePlaybackSaysSo) {
   EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "long.script", "replay.trace", "cut-15.demo", "cut-15.trace",
                           "cut-2.demo", "cut-2.trace", "cut-1.demo", "cut-1.trace", "cut-3.demo", "cut-3.trace"}),
             std::vector<std::string>{});
+}
+
+// The bit of `signal` in a mask of /proc/PID/status ("ShdPnd:", "SigCgt:").
+bool InStatusMask(pid_t pid, const std::string& field, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(field.size()), nullptr, 16);
+    return ((mask >> (signal - 1)) & 1u) != 0;
+  }
+  return false;
+}
+
+// The state letter of /proc/PID/stat: 'S' for asleep in a call that waits.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// Whether the process is asleep in a write into a full pipe: by the kernel's
+// name for where it waits where that is shown, by its being asleep at all
+// elsewhere (a headless run sleeps nowhere else).
+bool InPipeWrite(pid_t pid) {
+  if (ProcessState(pid) != 'S') return false;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+  std::string wchan;
+  std::getline(in, wchan);
+  return wchan.empty() || wchan == "0" || wchan.find("pipe_write") != std::string::npos;
+}
+
+// A recording whose trace goes to standard output, into a pipe the test
+// holds without reading: once the pipe is full and the game asleep, the game
+// is inside that write and cannot leave it. Signals sent then each arrive on
+// their own (the next only once the one before was taken, so that the kernel
+// cannot merge two of a kind), and the game goes on only when the test lets
+// it: by reading the pipe to its end, or by closing it.
+TEST_F(Outputs, ARecordingHeldInAWriteKeepsItsDemoThroughSecondSignalsAndALostReader) {
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGQUIT, SIG_DFL);
+  ::signal(SIGHUP, SIG_DFL);
+  WriteFile(dir_ / "long.script", "0 key x\n6 key w\n30 mouse 40\n1000000000 key esc\n");
+  struct Case {
+    std::vector<int> signals;
+    bool reader_leaves;  // closes the pipe instead of reading it
+    std::string says;    // a pattern of the whole of standard error; (\d+) the frames kept
+    int code;
+    std::string replay_says;
+  };
+  const std::string kept = " keeps the run up to frame (\\d+), marked as cut short\n";
+  const Case cases[] = {
+      {{SIGHUP, SIGHUP}, false, "droskelm: ended by SIGHUP; cut.demo" + kept, 128 + SIGHUP, "SIGHUP"},
+      {{SIGINT, SIGINT}, false, "droskelm: ended by SIGINT; cut.demo" + kept, 128 + SIGINT, "SIGINT"},
+      {{SIGTERM, SIGHUP, SIGINT}, false, "droskelm: ended by SIGTERM; cut.demo" + kept, 128 + SIGTERM, "SIGTERM"},
+      {{}, true, "droskelm: standard output: cannot write the trace file \\(Broken pipe\\); cut.demo" + kept, 1,
+       "SIGPIPE"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.says.substr(0, 40);
+    fs::remove(dir_ / "cut.demo");
+    const fs::path pipe = dir_ / "scratch" / "pipe";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    e2e::Process game({DROSKELM_BINARY, "--headless", "--data", kData, "--script", "long.script", "--seed", "9",
+                       "--record", "cut.demo", "--trace", "-"},
+                      e2e::Environment({}, {}), pipe, dir_ / "scratch" / "err", dir_);
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);  // the pipe holds somewhat less: whole pages
+    ASSERT_TRUE(e2e::WaitFor(
+        [&] {
+          int held = 0;
+          return ::ioctl(reader, FIONREAD, &held) == 0 && held >= capacity / 2 && InPipeWrite(game.Pid());
+        },
+        60s))
+        << label << ReadBytes(dir_ / "scratch" / "err");
+    for (const int signal : c.signals) {
+      ASSERT_EQ(::kill(game.Pid(), signal), 0);
+      ASSERT_TRUE(e2e::WaitFor([&] { return !InStatusMask(game.Pid(), "ShdPnd:", signal); }, 60s)) << label;
+    }
+    std::string trace;
+    if (c.reader_leaves) {
+      ::close(reader);
+    } else {
+      ::fcntl(reader, F_SETFL, 0);
+      char buffer[65536];
+      ssize_t n = 0;
+      while ((n = ::read(reader, buffer, sizeof buffer)) > 0) trace.append(buffer, static_cast<std::size_t>(n));
+      ::close(reader);
+    }
+    const auto code = game.Wait(60s);
+    ASSERT_TRUE(code.has_value()) << label;
+    EXPECT_EQ(*code, c.code) << label;
+    const std::string err = ReadBytes(dir_ / "scratch" / "err");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(err, m, std::regex(c.says))) << label << ": " << err;
+    const std::string frames = m[1];
+    if (!c.reader_leaves) {
+      EXPECT_EQ(std::to_string(Lines(trace)), frames);
+    }
+    const testing::Outcome replay = Run({"--timedemo", "cut.demo", "--data", kData});
+    EXPECT_EQ(replay.Code, 0) << replay.Err;
+    EXPECT_NE(replay.Err.find("cut.demo: the recording was cut short by " + c.replay_says + " after frame " + frames +
+                              "; the replay agrees with it up to there"),
+              std::string::npos)
+        << replay.Err;
+  }
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "long.script", "cut.demo"}), std::vector<std::string>{});
+}
+
+// Past the file size limit, the signal that would end the run without a
+// word is caught: the trace's write fails with its reason, the old trace
+// stays, and the demo keeps the run up to there.
+TEST_F(Outputs, AFileSizeLimitIsAWriteErrorAndTheDemoIsKept) {
+  WriteFile(dir_ / "run.trace", kOld);
+  const testing::Outcome o = RunLimited(Play({"--record", "run.demo", "--trace", "run.trace"}), 200, false);
+  EXPECT_EQ(o.Code, 1) << o.Err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(o.Err, m,
+                               std::regex("droskelm: run.trace: cannot write the trace file \\(File too large\\); "
+                                          "run.demo keeps the run up to frame (\\d+), marked as cut short\n")))
+      << o.Err;
+  EXPECT_EQ(ReadBytes(dir_ / "run.trace"), kOld);
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "run.demo", "run.trace"}), std::vector<std::string>{});
+  const testing::Outcome replay = Run({"--timedemo", "run.demo", "--data", kData});
+  EXPECT_EQ(replay.Code, 0) << replay.Err;
+  EXPECT_NE(replay.Err.find("cut short by SIGXFSZ after frame " + std::string(m[1])), std::string::npos) << replay.Err;
 }
 
 }  // namespace
