@@ -26,12 +26,12 @@ bool HitsMonster(const World& world, const Fireball& f) {
 }
 }  // namespace
 
-void CastFireball(World& world, Platform& platform) {
+void CastFireball(World& world, Timer& timer) {
   // The tick count never returns to 0 at midnight (it wraps only after
   // years), so the cooldown is a plain comparison. The window's count starts
   // at the time of day, far past the first cast's -1 + 35; the headless
   // clock starts at 0 and allows the first cast from tick 34 on.
-  const std::int32_t now = platform.TickCount();
+  const std::int32_t now = timer.TickCount();
   if (now - kCooldownTicks < world.LastCastTick) return;
   if (world.GameOver) return;
   std::int32_t slot = 0;

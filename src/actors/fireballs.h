@@ -6,7 +6,8 @@
 
 namespace dk {
 
-void CastFireball(World& world, Platform& platform);
+// Reads the timer once, for the cooldown.
+void CastFireball(World& world, Timer& timer);
 void UpdateFireballs(World& world);
 void ClearFireballs(World& world);
 

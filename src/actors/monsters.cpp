@@ -89,7 +89,7 @@ void BurnMonsters(World& world) {
   }
 }
 
-void MonsterAttacks(World& world, Platform& platform) {
+void MonsterAttacks(World& world, Timer& timer) {
   // The phase flips on every call, hurt or not, so the flash shows on every
   // second picture at most.
   ++world.HurtPhase;
@@ -107,7 +107,7 @@ void MonsterAttacks(World& world, Platform& platform) {
     if (m.Kind == 1) rules = &kKindOne;
     else if (m.Kind == 2) rules = &kKindTwo;
     if (rules == nullptr) continue;
-    if (i % rules->TickModulus == platform.TickCount() % rules->TickModulus) {
+    if (i % rules->TickModulus == timer.TickCount() % rules->TickModulus) {
       hurt = true;
       world.Health -= rules->Damage;
       if (world.Health < 0) world.Health = 0;

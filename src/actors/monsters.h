@@ -22,7 +22,8 @@ void SpawnMonsters(World& world);
 // its slot stays dead until a later call.
 void BurnMonsters(World& world);
 // Deals the damage, turns the hurt phase and sets world.FlashShown when this
-// frame's picture is to be flashed.
-void MonsterAttacks(World& world, Platform& platform);
+// frame's picture is to be flashed. Reads the timer once for every monster
+// in reach.
+void MonsterAttacks(World& world, Timer& timer);
 
 }  // namespace dk

@@ -23,13 +23,13 @@ DacColours BuildPalette() {
   return pal;
 }
 
-void SetGraphicsMode(Platform& platform) { platform.SetVideoMode(kVideoModeGraphics); }
+void SetGraphicsMode(Display& display) { display.SetVideoMode(kVideoModeGraphics); }
 
-void SetTextMode(Platform& platform) { platform.SetVideoMode(kVideoModeText); }
+void SetTextMode(Display& display) { display.SetVideoMode(kVideoModeText); }
 
-void SetPalette(Platform& platform) { platform.SetDacColours(BuildPalette()); }
+void SetPalette(Display& display) { display.SetDacColours(BuildPalette()); }
 
-void FlipBackBuffer(World& world, Platform& platform) { platform.ShowScreen(world.BackBuffer.data()); }
+void FlipBackBuffer(World& world, Display& display) { display.ShowScreen(world.BackBuffer.data()); }
 
 void PutPixel(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour) {
   assert(x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight);

@@ -14,10 +14,10 @@ namespace dk {
 // a grey ramp of 64 levels from 192.
 DacColours BuildPalette();
 
-void SetGraphicsMode(Platform& platform);
-void SetTextMode(Platform& platform);
-void SetPalette(Platform& platform);
-void FlipBackBuffer(World& world, Platform& platform);
+void SetGraphicsMode(Display& display);
+void SetTextMode(Display& display);
+void SetPalette(Display& display);
+void FlipBackBuffer(World& world, Display& display);
 
 // Writes without a test; callers pass only points on the screen.
 void PutPixel(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour);

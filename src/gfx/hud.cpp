@@ -21,14 +21,14 @@ char DigitChar(std::int32_t n) {
 
 }  // namespace
 
-void ResetFps(World& world, Platform& platform) {
-  world.FpsTick = platform.TickCount();
+void ResetFps(World& world, Timer& timer) {
+  world.FpsTick = timer.TickCount();
   world.FpsFrames = 0;
 }
 
-void UpdateFps(World& world, Platform& platform) {
+void UpdateFps(World& world, Timer& timer) {
   world.FpsFrames = world.FpsFrames + 1;
-  const std::int32_t now = platform.TickCount();
+  const std::int32_t now = timer.TickCount();
   const std::int32_t elapsed = TicksSince(now, world.FpsTick);
   if (elapsed >= kSampleTicks) {
     // Kept as the game had it: the figure is three times the frames per second.

@@ -10,10 +10,10 @@
 namespace dk {
 
 // Starts a frame-rate sample at the current tick.
-void ResetFps(World& world, Platform& platform);
+void ResetFps(World& world, Timer& timer);
 // Counts this frame, closes the sample once it spans 18 ticks or more, and
 // draws "FPS:" and the figure at the top left.
-void UpdateFps(World& world, Platform& platform);
+void UpdateFps(World& world, Timer& timer);
 // Health, fireball charges and bottles left at the top right.
 void DrawHud(World& world);
 

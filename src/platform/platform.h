@@ -33,10 +33,14 @@ inline std::int32_t TicksSince(std::int32_t now, std::int32_t then) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(then));
 }
 
-class Platform {
- public:
-  virtual ~Platform() = default;
+// The game's three parts of the machine. A Platform plays all three; a game
+// operation takes only the part it uses (CastFireball the Timer, MouseTurn the
+// Controls, FlipBackBuffer the Display), and a test stands in for just that.
+// Only the shell holds the whole Platform and hands out its parts.
 
+// The timer.
+class Timer {
+ public:
   // Timer ticks at 1193182 / 65536 Hz. The window's count starts at the local time of day, as
   // the BIOS count did, the headless one at 0; neither returns to 0 at midnight. Callers take
   // signed 32-bit differences.
@@ -44,6 +48,13 @@ class Platform {
   // Returns after about ms milliseconds.
   virtual void DelayMs(std::int32_t ms) = 0;
 
+ protected:
+  ~Timer() = default;
+};
+
+// The keyboard buffer and the mouse driver.
+class Controls {
+ public:
   // True while a character waits in the keyboard buffer; consumes nothing.
   virtual bool KeyAvailable() = 0;
   // The next character. A key without a character gives 0 and then its scan code.
@@ -58,12 +69,28 @@ class Platform {
   virtual void SetMouseHorizontalRange(std::int32_t min, std::int32_t max) = 0;
   virtual void SetMouseVerticalRange(std::int32_t min, std::int32_t max) = 0;
 
+ protected:
+  ~Controls() = default;
+};
+
+// The VGA card.
+class Display {
+ public:
   // kVideoModeGraphics or kVideoModeText.
   virtual void SetVideoMode(std::int32_t mode) = 0;
   // Programs the 256 palette entries, 6-bit components.
   virtual void SetDacColours(const DacColours& colours) = 0;
   // Copies kScreenBytes palette indices, rows top to bottom, to the screen.
   virtual void ShowScreen(const std::uint8_t* pixels) = 0;
+
+ protected:
+  ~Display() = default;
+};
+
+// The whole machine: every call the game makes, in its three parts.
+class Platform : public Timer, public Controls, public Display {
+ public:
+  virtual ~Platform() = default;
 };
 
 // A platform that passes every call to another one: the base of the

@@ -58,14 +58,14 @@ void MoveStep(World& world) {
   world.PlayerY = old_y;
 }
 
-bool HandleInput(World& world, Platform& platform) {
-  const std::int32_t buttons = platform.ReadMouseButtons();
+bool HandleInput(World& world, Controls& controls, Timer& timer) {
+  const std::int32_t buttons = controls.ReadMouseButtons();
   if (buttons == kButtonLeft) {
     Arm(world, 0_r);
   } else if (buttons == kButtonRight) {
     Arm(world, kPi);
   } else if (buttons == kButtonsBoth) {
-    CastFireball(world, platform);
+    CastFireball(world, timer);
   }
 
   // One character a frame. Kept as the game had it: a key without a
@@ -73,15 +73,15 @@ bool HandleInput(World& world, Platform& platform) {
   // scan code is read as a character like any other. Most mean nothing, but
   // one that equals a command's character is that command: Delete (83) moves
   // back as "S" does, F7 (65) and F10 (68) act as "A" and "D".
-  if (platform.KeyAvailable()) {
-    const std::uint8_t c = platform.ReadKeyChar();
+  if (controls.KeyAvailable()) {
+    const std::uint8_t c = controls.ReadKeyChar();
     if (c == kKeyEsc) return true;
     switch (UpperCase(c)) {
       case 'W': Arm(world, 0_r); break;
       case 'S': Arm(world, kPi); break;
       case 'D': Arm(world, kHalfPi); break;
       case 'A': Arm(world, -kHalfPi); break;
-      case kKeySpace: CastFireball(world, platform); break;
+      case kKeySpace: CastFireball(world, timer); break;
       case kKeyTab: world.MapVisible = !world.MapVisible; break;
       default: break;
     }
@@ -91,8 +91,8 @@ bool HandleInput(World& world, Platform& platform) {
   return false;
 }
 
-void MouseTurn(World& world, Platform& platform) {
-  const std::int32_t x = platform.ReadMouseX();
+void MouseTurn(World& world, Controls& controls) {
+  const std::int32_t x = controls.ReadMouseX();
   world.PlayerAngle = world.PlayerAngle + Real(x - kMouseCentre) / Real(kMouseSpan) * kTwoPi;
   // Two additions of pi each time, not one of 2 pi: the roundings differ.
   // An angle of exactly 2 pi stays as it is.
@@ -104,12 +104,12 @@ void MouseTurn(World& world, Platform& platform) {
     world.PlayerAngle = world.PlayerAngle - kPi;
     world.PlayerAngle = world.PlayerAngle - kPi;
   }
-  platform.SetMousePosition(kMouseCentre, 0);
+  controls.SetMousePosition(kMouseCentre, 0);
 }
 
-void SetMouseRange(Platform& platform) {
-  platform.SetMouseHorizontalRange(0, 1000);
-  platform.SetMouseVerticalRange(0, 0);
+void SetMouseRange(Controls& controls) {
+  controls.SetMouseHorizontalRange(0, 1000);
+  controls.SetMouseVerticalRange(0, 0);
 }
 
 }  // namespace dk

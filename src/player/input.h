@@ -19,12 +19,12 @@ inline constexpr Real kStepLength = 0.07_r;
 
 // Reads the buttons and at most one character, applies the commands and
 // takes at most one movement step. True only when the character was Esc;
-// that call takes no step.
-bool HandleInput(World& world, Platform& platform);
+// that call takes no step. The timer is read by a cast (CastFireball).
+bool HandleInput(World& world, Controls& controls, Timer& timer);
 // Turns by the mouse's offset from 500 and puts the mouse back there.
-void MouseTurn(World& world, Platform& platform);
+void MouseTurn(World& world, Controls& controls);
 // Horizontal range 0..1000, vertical 0..0.
-void SetMouseRange(Platform& platform);
+void SetMouseRange(Controls& controls);
 
 // One step along PlayerAngle + MoveHeading, sliding along a wall when the
 // full step ends in one. Uses up one of MoveFrames whatever happens.

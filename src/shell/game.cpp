@@ -127,7 +127,7 @@ bool RunFrame(World& world, Platform& platform, Session& session) {
   CollectItems(world);
   CollectBottles(world);
   Checkpoint(session, "Escape");
-  const bool quit = HandleInput(world, platform);
+  const bool quit = HandleInput(world, platform, platform);
   return quit || world.Health == 0 || world.BottlesLeft == 0;
 }
 

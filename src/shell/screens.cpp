@@ -79,7 +79,7 @@ void ShowTitleScreen(World& world, Platform& platform) {
 void RunEnding(World& world, Platform& platform) {
   for (;;) {
     if (world.Health != 0 && world.BottlesLeft != 0) return;
-    if (HandleInput(world, platform)) return;
+    if (HandleInput(world, platform, platform)) return;
     MouseTurn(world, platform);
     BuildSpriteList(world);
     DrawBackdrop(world);

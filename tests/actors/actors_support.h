@@ -1,5 +1,5 @@
 // Small helpers for the actor tests: an open maze with walls set by hand, a
-// clock that says what it is told, and a generator forced to give chosen
+// timer that says what it is told, and a generator forced to give chosen
 // numbers next, so that a placement can land on an exact boundary.
 #pragma once
 
@@ -50,7 +50,8 @@ inline void WallRing(World& w, std::int32_t x0, std::int32_t y0, std::int32_t x1
 inline Real Below(Real v) { return NextDown(v); }
 inline Real Above(Real v) { return NextUp(v); }
 
-class ClockPlatform : public Platform {
+// The timer alone: it says what it is told and counts its reads.
+class FakeTimer : public Timer {
  public:
   std::int32_t Tick = 0;
   std::int32_t TickReads = 0;
@@ -60,16 +61,6 @@ class ClockPlatform : public Platform {
     return Tick;
   }
   void DelayMs(std::int32_t) override {}
-  bool KeyAvailable() override { return false; }
-  std::uint8_t ReadKeyChar() override { return 0; }
-  std::int32_t ReadMouseButtons() override { return 0; }
-  std::int32_t ReadMouseX() override { return 500; }
-  void SetMousePosition(std::int32_t, std::int32_t) override {}
-  void SetMouseHorizontalRange(std::int32_t, std::int32_t) override {}
-  void SetMouseVerticalRange(std::int32_t, std::int32_t) override {}
-  void SetVideoMode(std::int32_t) override {}
-  void SetDacColours(const DacColours&) override {}
-  void ShowScreen(const std::uint8_t*) override {}
 };
 
 // --- Forcing the generator -------------------------------------------------

@@ -14,7 +14,7 @@ using test::Below;
 
 struct FireWorld {
   std::unique_ptr<World> w = test::OpenWorld();
-  test::ClockPlatform clock;
+  test::FakeTimer timer;
   FireWorld() {
     w->PlayerX = 10.5_r;
     w->PlayerY = 10.5_r;
@@ -48,8 +48,8 @@ TEST(CastFireball, CooldownOfThirtyFiveTicks) {
   for (const auto& c : cases) {
     FireWorld f;
     f.w->LastCastTick = c.last;
-    f.clock.Tick = c.now;
-    CastFireball(*f.w, f.clock);
+    f.timer.Tick = c.now;
+    CastFireball(*f.w, f.timer);
     EXPECT_EQ(f.ActiveCount(), c.casts ? 1 : 0) << c.last << " -> " << c.now;
     EXPECT_EQ(f.w->Ammo, c.casts ? 4 : 5);
     EXPECT_EQ(f.w->LastCastTick, c.casts ? c.now : c.last);
@@ -60,8 +60,8 @@ TEST(CastFireball, RefusalsChangeNothing) {
   {
     FireWorld f;  // no charges
     f.w->Ammo = 0;
-    f.clock.Tick = 500;
-    CastFireball(*f.w, f.clock);
+    f.timer.Tick = 500;
+    CastFireball(*f.w, f.timer);
     EXPECT_EQ(f.ActiveCount(), 0);
     EXPECT_EQ(f.w->LastCastTick, -1);
     EXPECT_EQ(f.w->Ammo, 0);
@@ -69,16 +69,16 @@ TEST(CastFireball, RefusalsChangeNothing) {
   {
     FireWorld f;  // game over
     f.w->GameOver = true;
-    f.clock.Tick = 500;
-    CastFireball(*f.w, f.clock);
+    f.timer.Tick = 500;
+    CastFireball(*f.w, f.timer);
     EXPECT_EQ(f.ActiveCount(), 0);
     EXPECT_EQ(f.w->Ammo, 5);
   }
   {
     FireWorld f;  // every slot in flight
     for (std::int32_t i = 1; i <= kFireballCount; ++i) f.Shoot(i, 30.5_r, 30.5_r);
-    f.clock.Tick = 500;
-    CastFireball(*f.w, f.clock);
+    f.timer.Tick = 500;
+    CastFireball(*f.w, f.timer);
     EXPECT_EQ(f.w->Ammo, 5);
     EXPECT_EQ(f.w->LastCastTick, -1);
   }
@@ -88,8 +88,8 @@ TEST(CastFireball, FillsTheLowestFreeSlotAtThePlayerAlongTheView) {
   FireWorld f;
   for (std::int32_t i = 1; i <= kFireballCount - 1; ++i) f.Shoot(i, 30.5_r, 30.5_r);
   f.w->PlayerAngle = 1.25_r;
-  f.clock.Tick = 40;
-  CastFireball(*f.w, f.clock);
+  f.timer.Tick = 40;
+  CastFireball(*f.w, f.timer);
   const Fireball& last = f.w->Fireballs[kFireballCount];
   ASSERT_TRUE(last.Active);
   EXPECT_EQ(last.X, 10.5_r);
@@ -99,8 +99,8 @@ TEST(CastFireball, FillsTheLowestFreeSlotAtThePlayerAlongTheView) {
 
   f.w->Fireballs[3].Active = false;
   f.w->Fireballs[9].Active = false;
-  f.clock.Tick = 75;
-  CastFireball(*f.w, f.clock);
+  f.timer.Tick = 75;
+  CastFireball(*f.w, f.timer);
   EXPECT_TRUE(f.w->Fireballs[3].Active);
   EXPECT_FALSE(f.w->Fireballs[9].Active);
   EXPECT_EQ(f.w->Ammo, 3);
@@ -191,8 +191,8 @@ TEST(UpdateFireballs, AMonsterAtThePlayerIsHitAtTheCastingSpotNextFrame) {
   FireWorld f;
   Monster& close = f.Put(1, 10.5_r + 0.2_r, 10.5_r);  // within 0.25 of the player
   Monster& side = f.Put(2, 10.5_r, 12.0_r);          // within 1.8
-  f.clock.Tick = 34;
-  CastFireball(*f.w, f.clock);
+  f.timer.Tick = 34;
+  CastFireball(*f.w, f.timer);
   UpdateFireballs(*f.w);
   EXPECT_EQ(f.ActiveCount(), 0);
   EXPECT_EQ(close.BurnTimer, 20);

@@ -253,7 +253,7 @@ TEST(BurnMonsters, APlacementThatRunsOutOfAttemptsInPlayLeavesTheSlotDead) {
 
 struct AttackWorld {
   std::unique_ptr<World> w = test::OpenWorld();
-  test::ClockPlatform clock;
+  test::FakeTimer timer;
   AttackWorld() {
     w->PlayerX = 0.0_r;
     w->PlayerY = 20.0_r;
@@ -271,9 +271,9 @@ TEST(MonsterAttacks, ReachIsStrictlyBelowPointFiftyFive) {
   } cases[] = {{0.55_r, 100}, {Below(0.55_r), 98}, {0.0_r, 98}, {-Below(0.55_r), 98}, {-0.55_r, 100}};
   for (const auto& c : cases) {
     AttackWorld a;
-    a.clock.Tick = 3;  // 3 mod 3 = slot 3 mod 3
+    a.timer.Tick = 3;  // 3 mod 3 = slot 3 mod 3
     a.Put(3, 1, c.x);
-    MonsterAttacks(*a.w, a.clock);
+    MonsterAttacks(*a.w, a.timer);
     EXPECT_EQ(a.w->Health, c.health) << c.x;
   }
 }
@@ -286,8 +286,8 @@ TEST(MonsterAttacks, StaggerByIndexAtTickSeven) {
   a.Put(1, 1, 0.0_r);
   a.Put(2, 1, 0.0_r);
   a.Put(3, 2, 0.0_r);
-  a.clock.Tick = 7;
-  MonsterAttacks(*a.w, a.clock);
+  a.timer.Tick = 7;
+  MonsterAttacks(*a.w, a.timer);
   EXPECT_EQ(a.w->Health, 100 - 2 - 10);  // slot 1 (1 mod 3 = 7 mod 3) and slot 3 (3 mod 4 = 7 mod 4)
 
   struct Case {
@@ -299,8 +299,8 @@ TEST(MonsterAttacks, StaggerByIndexAtTickSeven) {
   for (const auto& c : cases) {
     AttackWorld b;
     b.Put(c.slot, c.kind, 0.0_r);
-    b.clock.Tick = c.tick;
-    MonsterAttacks(*b.w, b.clock);
+    b.timer.Tick = c.tick;
+    MonsterAttacks(*b.w, b.timer);
     EXPECT_EQ(b.w->Health, c.hurts ? 100 - (c.kind == 1 ? 2 : 10) : 100)
         << "slot " << c.slot << " kind " << c.kind << " tick " << c.tick;
   }
@@ -314,8 +314,8 @@ TEST(MonsterAttacks, BurningAndDeadMonstersNeverHurt) {
         a.Put(slot, kind, 0.0_r, 1);
         a.Put(slot % 60 + 1, kind, 0.1_r);
         a.w->Monsters[slot % 60 + 1].Health = 0;
-        a.clock.Tick = tick;
-        MonsterAttacks(*a.w, a.clock);
+        a.timer.Tick = tick;
+        MonsterAttacks(*a.w, a.timer);
         EXPECT_EQ(a.w->Health, 100);
         EXPECT_FALSE(a.w->FlashShown);
       }
@@ -324,11 +324,11 @@ TEST(MonsterAttacks, BurningAndDeadMonstersNeverHurt) {
   // Once the burn is over it hurts again.
   AttackWorld a;
   a.Put(4, 2, 0.0_r, 1);
-  a.clock.Tick = 4;
-  MonsterAttacks(*a.w, a.clock);
+  a.timer.Tick = 4;
+  MonsterAttacks(*a.w, a.timer);
   EXPECT_EQ(a.w->Health, 100);
   BurnMonsters(*a.w);
-  MonsterAttacks(*a.w, a.clock);
+  MonsterAttacks(*a.w, a.timer);
   EXPECT_EQ(a.w->Health, 90);
 }
 
@@ -336,8 +336,8 @@ TEST(MonsterAttacks, DamageAddsUpAndStopsAtZero) {
   AttackWorld a;
   a.w->Health = 6;
   a.Put(4, 2, 0.0_r);
-  a.clock.Tick = 0;
-  MonsterAttacks(*a.w, a.clock);
+  a.timer.Tick = 0;
+  MonsterAttacks(*a.w, a.timer);
   EXPECT_EQ(a.w->Health, 0);
 
   AttackWorld b;
@@ -345,19 +345,19 @@ TEST(MonsterAttacks, DamageAddsUpAndStopsAtZero) {
   b.Put(8, 2, 0.1_r);
   b.Put(12, 1, 0.2_r);
   b.Put(24, 1, -0.2_r);
-  b.clock.Tick = 12;  // 0 mod 3 and 0 mod 4
-  MonsterAttacks(*b.w, b.clock);
+  b.timer.Tick = 12;  // 0 mod 3 and 0 mod 4
+  MonsterAttacks(*b.w, b.timer);
   EXPECT_EQ(b.w->Health, 100 - 10 - 10 - 2 - 2);
 }
 
 TEST(MonsterAttacks, FlashOnlyOnCallsThatLeaveThePhaseAtZero) {
   AttackWorld a;
   a.Put(3, 2, 0.0_r);
-  a.clock.Tick = 3;
+  a.timer.Tick = 3;
   for (int call = 1; call <= 6; ++call) {
     a.w->BackBuffer.fill(7);
     a.w->Health = 100;
-    MonsterAttacks(*a.w, a.clock);
+    MonsterAttacks(*a.w, a.timer);
     const bool even = call % 2 == 0;
     EXPECT_EQ(a.w->HurtPhase, even ? 0 : 1) << call;
     EXPECT_EQ(a.w->FlashShown, even) << call;
@@ -367,10 +367,10 @@ TEST(MonsterAttacks, FlashOnlyOnCallsThatLeaveThePhaseAtZero) {
     EXPECT_TRUE(untouched) << call;
   }
   // No hurt on an even call: no flash, but the phase still turns.
-  a.clock.Tick = 4;
+  a.timer.Tick = 4;
   a.w->BackBuffer.fill(7);
-  MonsterAttacks(*a.w, a.clock);
-  MonsterAttacks(*a.w, a.clock);
+  MonsterAttacks(*a.w, a.timer);
+  MonsterAttacks(*a.w, a.timer);
   EXPECT_EQ(a.w->HurtPhase, 0);
   EXPECT_FALSE(a.w->FlashShown);
   EXPECT_EQ(a.w->BackBuffer[31999], 7);

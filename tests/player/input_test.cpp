@@ -126,7 +126,7 @@ TEST_F(InputTest, HeadingIsRelativeToTheView) {
     Place(30.5_r, 30.5_r, 1.25_r);
     w->MoveFrames = 0;
     platform.Keys().PushChar(static_cast<std::uint8_t>(c.Key));
-    EXPECT_FALSE(HandleInput(*w, platform));
+    EXPECT_FALSE(HandleInput(*w, platform, platform));
     const Real h = 1.25_r + c.Heading;
     EXPECT_EQ(w->PlayerX, 30.5_r + Cos(h) * 0.07_r) << c.Key;
     EXPECT_EQ(w->PlayerY, 30.5_r + Sin(h) * 0.07_r) << c.Key;
@@ -139,14 +139,14 @@ TEST_F(InputTest, MoveCommandTakesFiveStepsAlongTheTurningView) {
   Real x = w->PlayerX, y = w->PlayerY;
   for (int frame = 1; frame <= 5; ++frame) {
     w->PlayerAngle = 0.1_r * Real(frame);  // each step takes the angle of its own frame
-    HandleInput(*w, platform);
+    HandleInput(*w, platform, platform);
     x = x + Cos(0.1_r * Real(frame)) * 0.07_r;
     y = y + Sin(0.1_r * Real(frame)) * 0.07_r;
     EXPECT_EQ(w->PlayerX, x) << "frame " << frame;
     EXPECT_EQ(w->PlayerY, y) << "frame " << frame;
     EXPECT_EQ(w->MoveFrames, 5 - frame);
   }
-  HandleInput(*w, platform);
+  HandleInput(*w, platform, platform);
   EXPECT_EQ(w->PlayerX, x);
   EXPECT_EQ(w->PlayerY, y);
 }
@@ -171,7 +171,7 @@ TEST_P(CommandTest, AppliesTheCommands) {
   w->MoveHeading = 1.0_r;  // a value no command gives
   platform.SetButtons(c.Buttons);
   for (std::uint8_t k : c.Keys) platform.Keys().PushChar(k);
-  EXPECT_FALSE(HandleInput(*w, platform));
+  EXPECT_FALSE(HandleInput(*w, platform, platform));
   EXPECT_EQ(w->MapVisible, c.MapToggled);
   EXPECT_EQ(platform.Keys().Size(), c.KeysLeft);
   if (c.Moves) {
@@ -215,9 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InputTest, TabTogglesTheMapBothWays) {
   platform.Keys().PushChar(9);
   platform.Keys().PushChar(9);
-  HandleInput(*w, platform);
+  HandleInput(*w, platform, platform);
   EXPECT_TRUE(w->MapVisible);
-  HandleInput(*w, platform);
+  HandleInput(*w, platform, platform);
   EXPECT_FALSE(w->MapVisible);
 }
 
@@ -228,7 +228,7 @@ TEST_F(InputTest, EscEndsTheCallBeforeTheStep) {
   platform.SetButtons(1);
   platform.Keys().PushChar(27);
   platform.Keys().PushChar('d');
-  EXPECT_TRUE(HandleInput(*w, platform));
+  EXPECT_TRUE(HandleInput(*w, platform, platform));
   EXPECT_EQ(w->MoveFrames, 5);  // the button still armed the movement
   EXPECT_EQ(w->MoveHeading, 0_r);
   EXPECT_EQ(w->PlayerX, 30.5_r);
@@ -239,10 +239,10 @@ TEST_F(InputTest, EscEndsTheCallBeforeTheStep) {
 TEST_F(InputTest, HeldButtonKeepsMovingAndFourMoreFramesAfter) {
   Place(30.5_r, 30.5_r, 0_r);
   platform.SetButtons(1);
-  for (int i = 0; i < 10; ++i) HandleInput(*w, platform);
+  for (int i = 0; i < 10; ++i) HandleInput(*w, platform, platform);
   EXPECT_EQ(w->MoveFrames, 4);
   platform.SetButtons(0);
-  for (int i = 0; i < 10; ++i) HandleInput(*w, platform);
+  for (int i = 0; i < 10; ++i) HandleInput(*w, platform, platform);
   EXPECT_EQ(w->MoveFrames, 0);
   Real x = 30.5_r;
   for (int i = 0; i < 14; ++i) x = x + Cos(Real{0}) * 0.07_r;
