@@ -47,6 +47,18 @@ fs::path MakeScratch() {
   return dir;
 }
 
+// Moves a failed test's folder into the kept folder of the test run (beside
+// its temporary folder, emptied when the next run starts); where it cannot,
+// the folder stays where it is. Where it is now.
+fs::path KeepForALook(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path kept = fs::path(DROSKELM_TEST_KEPT) / dir.filename();
+  fs::create_directories(kept.parent_path(), ec);
+  fs::remove_all(kept, ec);
+  fs::rename(dir, kept, ec);
+  return ec ? dir : kept;
+}
+
 // The pictures of a headless run of `script`, in order.
 std::vector<RgbaImage> HeadlessFrames(const fs::path& scratch, const std::string& script, int max_frames) {
   const fs::path dir = scratch / "headless";
@@ -164,11 +176,15 @@ class WindowTest : public ::testing::Test {
     game_.reset();
     wm_.reset();
     if (xvfb_) xvfb_->Stop();
-    if (!HasFailure() && !scratch_.empty()) {
+    if (scratch_.empty()) return;
+    if (!HasFailure()) {
       fs::remove_all(scratch_);
-    } else if (!scratch_.empty()) {
-      std::cerr << "the grabs and logs of this test are in " << scratch_ << "\n";
+      return;
     }
+    // Kept for a look, in the run's folder for that: left in the temporary
+    // folder they would fail TempFolder.NothingLeftBehind as well.
+    const fs::path kept = KeepForALook(scratch_);
+    std::cerr << "the grabs and logs of this test are in " << kept << "\n";
   }
 
   // In a sanitizer build LeakSanitizer would report what D-Bus and the X
@@ -714,6 +730,19 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDisplayCase{"DisplayNamesNoServerWithARuntimeFolder", {}, {"DISPLAY=absent", "XDG_RUNTIME_DIR=/tmp"}},
                       NoDisplayCase{"X11ForcedWithoutADisplay", {}, {"SDL_VIDEODRIVER=x11"}}),
     [](const auto& p) { return std::string(p.param.Name); });
+
+// What a failing window test keeps for a look leaves the run's temporary
+// folder, where TempFolder.NothingLeftBehind would count it as a second
+// failure, for the kept folder beside it.
+TEST(KeptForALook, AFailedTestsFolderLeavesTheTemporaryFolder) {
+  const fs::path scratch = MakeScratch();
+  std::ofstream(scratch / "grab.png") << "grab";
+  const fs::path kept = KeepForALook(scratch);
+  EXPECT_FALSE(fs::exists(scratch));
+  EXPECT_EQ(kept, fs::path(DROSKELM_TEST_KEPT) / scratch.filename());
+  EXPECT_EQ(Slurp(kept / "grab.png"), "grab");
+  fs::remove_all(kept);
+}
 
 // A driver that shows nothing is still the player's to choose by name: the
 // game then runs, unseen, until it is stopped.

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -143,6 +144,35 @@ Outcome RunGame(const fs::path& dir, const std::vector<std::string>& args, bool 
   return outcome;
 }
 
+// The folders and files a case closes (every permission taken away), each
+// given back its permissions when the case ends, failed or not: a user (root
+// reads anything) could not otherwise remove a closed folder, nor anything in
+// it, and the test run would leave it behind.
+class ClosedPaths {
+ public:
+  ClosedPaths() = default;
+  ClosedPaths(const ClosedPaths&) = delete;
+  ClosedPaths& operator=(const ClosedPaths&) = delete;
+  ~ClosedPaths() { OpenAll(); }
+
+  void Close(const fs::path& path) {
+    const fs::perms before = fs::status(path).permissions();
+    fs::permissions(path, fs::perms::none);
+    closed_.push_back({path, before});
+  }
+  // Gives back what Close took, the last closed first.
+  void OpenAll() {
+    for (auto it = closed_.rbegin(); it != closed_.rend(); ++it) {
+      std::error_code ec;
+      fs::permissions(it->first, it->second, ec);
+    }
+    closed_.clear();
+  }
+
+ private:
+  std::vector<std::pair<fs::path, fs::perms>> closed_;
+};
+
 class BadInput : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -155,10 +185,12 @@ class BadInput : public ::testing::TestWithParam<std::string> {
     fs::copy(DROSKELM_DATA_DIR, work_ / "data", fs::copy_options::recursive);
   }
   void TearDown() override {
+    closed_.OpenAll();
     std::error_code ec;
     fs::remove_all(work_, ec);
   }
   fs::path work_;
+  ClosedPaths closed_;
 };
 
 TEST_P(BadInput, RefusedWithOneClearLine) {
@@ -198,7 +230,7 @@ TEST_P(BadInput, RefusedWithOneClearLine) {
       std::ofstream(at(1), std::ios::binary | std::ios::app).close();
       fs::resize_file(at(1), std::stoull(w[2]));
     } else if (w[0] == "unreadable" && w.size() == 2) {
-      fs::permissions(at(1), fs::perms::none);
+      closed_.Close(at(1));
       unprivileged = true;
     } else if (w[0] == "args") {
       args.assign(w.begin() + 1, w.end());
@@ -257,6 +289,32 @@ TEST(ScriptRunsOut, InTheEndSequenceTheRunEndsWithAMessage) {
   EXPECT_EQ(run.Err.rfind("droskelm: the input script ran out while the game waits for a key (after frame ", 0), 0u)
       << run.Err;
   EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+}
+
+// A closed folder with a file in it, as the case "unreadable data/Textures"
+// leaves it, is opened again when the case is done, to its old permissions:
+// then the work folder goes, whoever runs the tests.
+TEST(ClosedPaths, AreOpenedAgainSoTheWorkFolderCanGo) {
+  const fs::path work = fs::temp_directory_path() / ("droskelm-closed-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work / "data" / "Textures");
+  std::ofstream(work / "data" / "Textures" / "tex1.dat") << "1\n";
+  const fs::perms before = fs::status(work / "data" / "Textures").permissions();
+  {
+    ClosedPaths closed;
+    closed.Close(work / "data" / "Textures");
+    EXPECT_EQ(fs::status(work / "data" / "Textures").permissions(), fs::perms::none);
+    if (geteuid() != 0) {
+      std::error_code ec;
+      fs::remove_all(work, ec);
+      EXPECT_TRUE(ec) << "a user removed a closed folder";
+    }
+  }
+  EXPECT_EQ(fs::status(work / "data" / "Textures").permissions(), before);
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  EXPECT_FALSE(ec) << ec.message();
+  EXPECT_FALSE(fs::exists(work));
 }
 
 TEST(BadInputCorpus, IsFound) {
