@@ -19,6 +19,9 @@ const fs::path kScript = fs::path(DROSKELM_TEST_DIR) / ".." / "scripts" / "insta
 
 enum class Who { Root, UserWithSudo, UserRefusedBySudo, UserWithoutSudo };
 
+// Every apt-get waits for another apt's or dpkg's lock instead of failing at once.
+const std::string kAptGet = "apt-get -o DPkg::Lock::Timeout=600 ";
+
 class InstallDeps : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,8 +117,8 @@ TEST_F(InstallDeps, EachOptionAddsItsSet) {
     ASSERT_EQ(r.Code, 0) << what << ": " << r.Err;
     const auto calls = AptCalls();
     ASSERT_EQ(calls.size(), 2u) << what;
-    EXPECT_EQ(calls[0], "apt-get update") << what;
-    EXPECT_EQ(calls[1].rfind("apt-get install -y --no-install-recommends ", 0), 0u) << calls[1];
+    EXPECT_EQ(calls[0], kAptGet + "update") << what;
+    EXPECT_EQ(calls[1].rfind(kAptGet + "install -y --no-install-recommends ", 0), 0u) << calls[1];
     for (const auto& p : c.in) EXPECT_TRUE(Has(calls[1], p)) << what << " lacks " << p;
     for (const auto& p : c.out) EXPECT_FALSE(Has(calls[1], p)) << what << " has " << p;
   }
@@ -128,11 +131,11 @@ TEST_F(InstallDeps, OnlyWhatIsMissingAndNothingWhenAllIsThere) {
 
   r = Run(Who::Root, {"--update"}, "*");  // --update: apt-get update all the same
   EXPECT_EQ(r.Code, 0) << r.Err;
-  EXPECT_EQ(AptCalls(), std::vector<std::string>{"apt-get update"});
+  EXPECT_EQ(AptCalls(), std::vector<std::string>{kAptGet + "update"});
 
   r = Run(Who::Root, {}, "build-essential cmake ninja-build g++ libpng-dev zlib1g-dev libcli11-dev help2man");
   EXPECT_EQ(r.Code, 0) << r.Err;
-  EXPECT_EQ(AptCalls().back(), "apt-get install -y --no-install-recommends libsdl2-dev");
+  EXPECT_EQ(AptCalls().back(), kAptGet + "install -y --no-install-recommends libsdl2-dev");
 }
 
 TEST_F(InstallDeps, UnknownOptionIsRefused) {

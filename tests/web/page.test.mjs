@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 
 import {
   canvasPixels, dataDir, decodeIndexedPng, demoFinalChecksum, frames, launchBrowser, openPage, repo, runDesktop,
-  servePage, tempDir, waitFrames, waitForRunEnd, waitForScreen,
+  removeTempDirs, servePage, tempDir, waitFrames, waitForRunEnd, waitForScreen,
 } from './support.mjs';
 
 let server;
@@ -22,6 +22,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.close();
+  removeTempDirs();
 });
 
 // The RGB of a canvas pixel.

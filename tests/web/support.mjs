@@ -172,8 +172,17 @@ export function demoFinalChecksum(file) {
   return fs.readFileSync(file).readBigUInt64LE(20).toString(16).padStart(16, '0');
 }
 
+// A fresh folder in the temporary folder; removeTempDirs() removes every one
+// made, and a test file calls it when its tests are done.
+const tempDirs = [];
 export function tempDir(prefix = 'droskelm-web-') {
-  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  tempDirs.push(dir);
+  return dir;
+}
+
+export function removeTempDirs() {
+  for (const dir of tempDirs.splice(0)) fs.rmSync(dir, { recursive: true, force: true });
 }
 
 export { execFileSync };
