@@ -63,7 +63,7 @@ void ParseFile(const std::uint8_t* data, std::size_t size, bool fix_crc) {
     // What reads must write back to what reads the same.
     const std::string again = dk::SerializeDemo(demo);
     const dk::Demo back = dk::ParseDemo(reinterpret_cast<const std::uint8_t*>(again.data()), again.size());
-    if (back.Stream != demo.Stream || back.Seed != demo.Seed || back.DataSums != demo.DataSums ||
+    if (back.Entries != demo.Entries || back.Seed != demo.Seed || back.DataSums != demo.DataSums ||
         back.Frames != demo.Frames || back.Calls != demo.Calls || back.FinalChecksum != demo.FinalChecksum ||
         back.CutShort != demo.CutShort || back.EndSignal != demo.EndSignal) {
       std::abort();
@@ -107,11 +107,13 @@ void AnswerStream(const std::uint8_t* data, std::size_t size) {
   Bytes calls(data + 2 + stream_size, size - 2 - stream_size);
   dk::Demo demo;
   try {
-    dk::CountDemoStream(stream, &demo.Frames, &demo.Calls);
+    dk::DemoStream decoded = dk::DecodeDemoStream(stream);
+    demo.Frames = decoded.Frames;
+    demo.Calls = decoded.Calls;
+    demo.Entries = std::move(decoded.Entries);
   } catch (const dk::DemoError&) {
     return;
   }
-  demo.Stream = stream;
   demo.DataSums = {1, 2, 3};
   std::string file;
   dk::Demo back;
@@ -121,7 +123,7 @@ void AnswerStream(const std::uint8_t* data, std::size_t size) {
   } catch (const dk::DemoError&) {
     std::abort();  // a stream that counts must also make a file that reads
   }
-  if (back.Stream != demo.Stream || back.Frames != demo.Frames || back.Calls != demo.Calls) std::abort();
+  if (back.Entries != demo.Entries || back.Frames != demo.Frames || back.Calls != demo.Calls) std::abort();
   dk::HeadlessPlatform screen;
   dk::DemoPlayer player(back, screen);
   player.SetSyncChecksum([] { return std::uint64_t{0}; });
@@ -183,7 +185,7 @@ void RecordAndReplay(const std::uint8_t* data, std::size_t size) {
     std::abort();
   }
   const dk::Demo back = dk::ParseDemo(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-  if (back.Stream != demo.Stream || back.Calls != static_cast<std::int64_t>(calls.size())) std::abort();
+  if (back.Entries != demo.Entries || back.Calls != static_cast<std::int64_t>(calls.size())) std::abort();
 
   dk::HeadlessPlatform screen;
   dk::DemoPlayer player(back, screen);

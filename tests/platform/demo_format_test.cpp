@@ -46,16 +46,27 @@ std::string ParseError(const std::string& bytes) {
 // A file around a hand-made call stream, counts as announced.
 std::string FileWithStream(const std::string& stream, std::int64_t frames = -1, std::int64_t calls = -1) {
   Demo d;
-  d.Stream = stream;
   d.Frames = frames;
   d.Calls = calls;
   if (frames < 0 || calls < 0) {
     try {
-      CountDemoStream(stream, &d.Frames, &d.Calls);
+      const DemoStream decoded = DecodeDemoStream(stream);
+      d.Frames = decoded.Frames;
+      d.Calls = decoded.Calls;
     } catch (const DemoError&) {
     }
   }
-  return SerializeDemo(d);
+  return PackDemo(d, stream);
+}
+
+// The file with its version rewritten, the file checksum made to fit.
+std::string WithVersion(std::string bytes, std::uint16_t version) {
+  bytes[8] = static_cast<char>(version & 0xFF);
+  bytes[9] = static_cast<char>(version >> 8);
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size() - 4)));
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+  return bytes;
 }
 
 TEST(DemoFile, KeepsEverythingThroughTheFile) {
@@ -66,7 +77,7 @@ TEST(DemoFile, KeepsEverythingThroughTheFile) {
   EXPECT_EQ(read.FinalChecksum, 0xfeedu);
   EXPECT_EQ(read.Frames, 41);  // the title and 40 frames
   EXPECT_EQ(read.Calls, recorded.Calls);
-  EXPECT_EQ(read.Stream, recorded.Stream);
+  EXPECT_EQ(read.Entries, recorded.Entries);
 }
 
 TEST(DemoFile, EveryTruncationIsReportedAsSuch) {
@@ -124,6 +135,29 @@ TEST(DemoFile, VersionsAreChecked) {
       EXPECT_NE(ParseError(bad.substr(0, 10)).find("newer"), std::string::npos);
     }
   }
+}
+
+// A later build, whose calls are more, still reads every version from the
+// oldest on: the entries of the older ones kept their bytes.
+TEST(DemoFile, ALaterReaderReadsEveryVersionFromTheOldestOn) {
+  const std::string bytes = SerializeDemo(RecordFakeGame());
+  auto parse = [](const std::string& b, std::uint16_t newest) {
+    try {
+      ParseDemo(reinterpret_cast<const std::uint8_t*>(b.data()), b.size(), newest);
+    } catch (const DemoError& e) {
+      return std::string(e.what());
+    }
+    return std::string("(no error)");
+  };
+  for (std::uint16_t version = kOldestDemoVersion; version <= kDemoVersion + 2; ++version) {
+    EXPECT_EQ(parse(WithVersion(bytes, version), kDemoVersion + 2), "(no error)") << version;
+  }
+  EXPECT_NE(parse(WithVersion(bytes, kDemoVersion + 3), kDemoVersion + 2)
+                .find("newer droskelm (demo format 6, this one reads 3 to 5); play it with a newer droskelm"),
+            std::string::npos);
+  EXPECT_NE(parse(WithVersion(bytes, 2), kDemoVersion + 2)
+                .find("older droskelm (demo format 2, this one reads 3 to 5); record it anew"),
+            std::string::npos);
 }
 
 // A demo cut short keeps that, and the signal, in its header's flags; other
@@ -245,10 +279,9 @@ TEST(DemoFile, CountsMustMatchTheStream) {
   // A tick, three pictures (two of them by a repeat count), two polls and an
   // end of the run in SetVideoMode: seven calls.
   const std::string stream("\x01\x02\x0d\x10\x02\x03\x03\x0f\x0a", 9);
-  std::int64_t frames = 0, calls = 0;
-  CountDemoStream(stream, &frames, &calls);
-  EXPECT_EQ(frames, 3);
-  EXPECT_EQ(calls, 7);
+  const DemoStream decoded = DecodeDemoStream(stream);
+  EXPECT_EQ(decoded.Frames, 3);
+  EXPECT_EQ(decoded.Calls, 7);
   EXPECT_NO_THROW(Parse(FileWithStream(stream, 3, 7)));
   EXPECT_NE(ParseError(FileWithStream(stream, 2, 7)).find("counts do not match"), std::string::npos);
   EXPECT_NE(ParseError(FileWithStream(stream, 3, 8)).find("counts do not match"), std::string::npos);

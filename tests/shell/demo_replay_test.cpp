@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/demo/demo_format.h"
 #include "shell/demo_test_support.h"
 
 namespace dk {
@@ -92,6 +93,14 @@ TEST_P(ShippedDemo, ReplaysToItsRecordedEnd) {
       R"(worst_phase_ms=[0-9.]+ excluded_ms=[0-9.]+ cpu_median_ms=[0-9.]+ cpu_worst_ms=[0-9.]+\n$)");
   EXPECT_TRUE(std::regex_match(o.Out, summary)) << o.Out;
   fs::remove_all(scratch);
+}
+
+// Read and written again, a demo recorded before is the same bytes: the
+// entries decoded once keep everything the stream said.
+TEST_P(ShippedDemo, ReadsBackToItsOwnBytes) {
+  fs::path demo(GetParam());
+  demo.replace_extension(".demo");
+  EXPECT_EQ(SerializeDemo(LoadDemo(demo)), ReadBytes(demo));
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, ShippedDemo, ::testing::ValuesIn(ScriptNames()),

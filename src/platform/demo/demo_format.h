@@ -12,16 +12,21 @@
 
 #include "base/files.h"
 #include "base/output_file.h"
+#include "platform/demo/demo_stream.h"
 #include "platform/platform.h"
 
 namespace dk {
 
-// Version 2 added demos cut short (the recording ended by a signal or a lost
-// display). Version 3: the game's own correctly rounded sine, cosine and
-// arctangent; the C library's of versions 1 and 2 differ from them in the
-// last bit now and then, so an older demo would replay into a desync. Only
-// version 3 files are read.
+// The version of the files written. Version 2 added demos cut short.
+// Version 3: the game's own correctly rounded sine, cosine and arctangent;
+// the C library's of versions 1 and 2 differ from them in the last bit now
+// and then, so an older demo would replay into a desync.
+//
+// A reader reads every version from kOldestDemoVersion to the one it writes:
+// a new call takes a new entry byte and leaves the old ones as they were, so
+// its version still reads every stream an older one wrote.
 inline constexpr std::uint16_t kDemoVersion = 3;
+inline constexpr std::uint16_t kOldestDemoVersion = 3;
 // Frames between two world checksums written into a recording.
 inline constexpr std::int64_t kDemoSyncInterval = 64;
 
@@ -32,23 +37,6 @@ class DemoError : public LoadError {
  public:
   using LoadError::LoadError;
 };
-
-// The platform calls, as the stream names them.
-enum class DemoCall : std::uint8_t {
-  TickCount = 1,
-  DelayMs,
-  KeyAvailable,
-  ReadKeyChar,
-  ReadMouseButtons,
-  ReadMouseX,
-  SetMousePosition,
-  SetMouseHorizontalRange,
-  SetMouseVerticalRange,
-  SetVideoMode,
-  SetDacColours,
-  ShowScreen,
-};
-const char* DemoCallName(DemoCall call);
 
 struct Demo {
   std::uint64_t Seed = 0;
@@ -65,19 +53,27 @@ struct Demo {
   // Frames shown and platform calls made, over the whole stream.
   std::int64_t Frames = 0;
   std::int64_t Calls = 0;
-  // The calls, encoded as in docs/DEMOS.md (uncompressed).
-  std::string Stream;
+  // The call stream, decoded and checked (demo_stream.h).
+  std::vector<DemoEntry> Entries;
 };
 
 // Reads a demo from memory and checks all of it: signature, version, sizes,
 // file checksum, and every entry of the call stream. Throws DemoError.
 // This is the entry point for fuzzing: it never crashes, hangs or takes
-// memory beyond a fixed bound, whatever the bytes.
+// memory beyond a fixed bound, whatever the bytes (the decoded entries take
+// at most 16 bytes for each byte of the largest stream read).
 Demo ParseDemo(const std::uint8_t* bytes, std::size_t size);
-// Checks the call stream alone and counts its frames and calls.
-void CountDemoStream(std::string_view stream, std::int64_t* frames, std::int64_t* calls);
-// The file bytes of a demo (the stream is compressed).
+// ParseDemo as a reader of the versions up to `newest` reads (tests: what a
+// later build reads).
+Demo ParseDemo(const std::uint8_t* bytes, std::size_t size, std::uint16_t newest);
+// The file bytes of a demo (the stream is encoded and compressed).
 std::string SerializeDemo(const Demo& demo);
+// The file bytes of a demo's header around an encoded call stream (for
+// tests that make streams by hand).
+std::string PackDemo(const Demo& demo, std::string_view stream);
+
+// A stream larger than this is not a game anyone played (days of it).
+inline constexpr std::uint64_t kMaxStreamBytes = 256u << 20;
 
 // Reads and checks a demo file; the messages name the file. Throws
 // LoadError when it cannot be read, DemoError when it is no good.
@@ -97,61 +93,5 @@ class DemoFileOutput {
  private:
   OutputFile out_;
 };
-
-// The entries of the call stream, for the file reader, the recorder and the
-// player.
-namespace demo_stream {
-
-// Entries of the call stream: one byte, then the operands.
-enum Op : std::uint8_t {
-  kOpTick = 1,     // zigzag varint: this answer minus the previous TickCount answer
-  kOpDelay,        // zigzag ms
-  kOpKeyNo,        // KeyAvailable answered false
-  kOpKeyYes,       // KeyAvailable answered true
-  kOpChar,         // one byte: the character read
-  kOpButtons,      // zigzag mask
-  kOpMouseX,       // zigzag position
-  kOpSetPosition,  // zigzag x, zigzag y
-  kOpHRange,       // zigzag min, zigzag max
-  kOpVRange,       // zigzag min, zigzag max
-  kOpVideo,        // zigzag mode
-  kOpDac,          // 4 bytes: FNV-1a of the 768 palette bytes
-  kOpShow,         // a picture
-  kOpSync,         // 8 bytes: the world checksum after the picture before
-  kOpQuit,         // one byte: the call during which the platform ended the run
-  kOpRun,          // varint n >= 1: the entry before happens n more times
-  kOpLast = kOpRun,
-};
-
-
-DemoCall CallOfOp(std::uint8_t op);
-bool IsCallOp(std::uint8_t op);
-
-struct RawEntry {
-  std::uint8_t Op = 0;
-  std::int64_t A = 0, B = 0;
-  std::uint64_t V = 0;
-};
-
-// Writing entries: little-endian fixed numbers, varints, and the entries of
-// an op with no operand, one and two zigzag operands.
-void PutFixed(std::string& out, std::uint64_t v, int bytes);
-void PutVarint(std::string& out, std::uint64_t v);
-std::string Entry1(std::uint8_t op);
-std::string EntryZ(std::uint8_t op, std::int64_t a);
-std::string EntryZZ(std::uint8_t op, std::int64_t a, std::int64_t b);
-// What the stream keeps of a palette: FNV-1a of its 768 bytes.
-std::uint32_t PaletteHash(const DacColours& colours);
-
-// Reads the entry at `pos` (which must be inside the stream) and moves past
-// it. Throws DemoError through StreamFault when it breaks the format.
-RawEntry ReadEntry(std::string_view s, std::size_t& pos);
-[[noreturn]] void StreamFault(std::size_t at, const std::string& what);
-
-// For the messages: a call with its arguments, an entry.
-std::string DescribeCall(DemoCall call, std::int64_t a, std::int64_t b, std::uint64_t v);
-std::string DescribeEntry(const RawEntry& e);
-
-}  // namespace demo_stream
 
 }  // namespace dk

@@ -10,7 +10,7 @@ namespace dk {
 using namespace demo_stream;
 
 DemoPlayer::DemoPlayer(const Demo& demo, Platform& screen, DemoPlayerOptions options)
-    : demo_(demo), screen_(screen), options_(std::move(options)), stream_(demo_.Stream) {}
+    : demo_(demo), screen_(screen), options_(std::move(options)) {}
 
 void DemoPlayer::SetSyncChecksum(std::function<std::uint64_t()> checksum) { sync_ = std::move(checksum); }
 
@@ -22,13 +22,12 @@ bool DemoPlayer::Fill() {
     have_cur_ = true;
     return true;
   }
-  if (pos_ >= stream_.size()) return false;
-  const RawEntry e = ReadEntry(stream_, pos_);
-  if (e.Op == kOpRun) StreamFault(pos_, "a repeat count follows nothing repeatable");
-  cur_ = Entry{e.Op, e.A, e.B, e.V};
-  if (pos_ < stream_.size() && static_cast<std::uint8_t>(stream_[pos_]) == kOpRun && e.Op != kOpSync &&
-      e.Op != kOpQuit) {
-    repeats_left_ = ReadEntry(stream_, pos_).V;
+  const std::vector<DemoEntry>& entries = demo_.Entries;
+  if (next_ >= entries.size()) return false;
+  cur_ = entries[next_++];
+  if (cur_.Op == kOpRun) throw DemoError(options_.Name + ": corrupted: a repeat count follows nothing repeatable");
+  if (next_ < entries.size() && entries[next_].Op == kOpRun && CallOf(cur_) != DemoCall::None) {
+    repeats_left_ = entries[next_++].A;
   }
   have_cur_ = true;
   return true;
@@ -45,52 +44,43 @@ void DemoPlayer::Desync(const std::string& what, bool call_done) {
   throw DemoDesync(frames_, failure_);
 }
 
-// Takes the next recorded entry for `call`, with the request's arguments
-// `a`, `b`, `v` to compare, and leaves its answer in answer_*. When the
-// recorded run ended in this call, quit_pending_ is set: the caller does the
-// call's side effects, then EndIfQuit ends the run the same way.
-void DemoPlayer::Take(DemoCall call, std::int64_t a, std::int64_t b, std::uint64_t v) {
+// Takes the next recorded entry for `call`; a request's must keep what
+// `asked` keeps. An answer is left in answer_ (and the clock in tick_). When
+// the recorded run ended in this call, quit_pending_ is set: the caller does
+// the call's side effects, then EndIfQuit ends the run the same way.
+void DemoPlayer::Take(DemoCall call, const DemoEntry& asked) {
+  const CallDescription& d = Describe(call);
   // Only a desync needs the words.
-  auto asked = [&] { return DescribeCall(call, a, b, v); };
+  auto asked_words = [&] { return DescribeCall(call, asked.A, asked.B); };
   if (!Fill()) {
     if (demo_.CutShort) ReachCut();
-    Desync("the game called " + asked() + " after the end of the demo");
+    Desync("the game called " + asked_words() + " after the end of the demo");
   }
-  const Entry e = cur_;
-  const RawEntry raw{e.Op, e.A, e.B, e.V};
+  const DemoEntry e = cur_;
   if (e.Op == kOpQuit) {
     if (e.A != static_cast<std::int64_t>(call)) {
-      Desync("the game called " + asked() + ", the demo holds " + DescribeEntry(raw) + " next");
+      Desync("the game called " + asked_words() + ", the demo holds " + DescribeEntry(e) + " next");
     }
     have_cur_ = false;
     ++calls_;
     quit_pending_ = true;
     return;
   }
-  if (!IsCallOp(e.Op) || CallOfOp(e.Op) != call) {
-    Desync("the game called " + asked() + ", the demo holds " + DescribeEntry(raw) + " next");
+  if (CallOf(e) != call || (d.Direction == Flow::Asks && (e.A != asked.A || e.B != asked.B))) {
+    Desync("the game called " + asked_words() + ", the demo holds " + DescribeEntry(e) + " next");
   }
-  const bool is_request = call == DemoCall::DelayMs || call == DemoCall::SetMousePosition ||
-                          call == DemoCall::SetMouseHorizontalRange || call == DemoCall::SetMouseVerticalRange ||
-                          call == DemoCall::SetVideoMode || call == DemoCall::SetDacColours;
-  if (is_request && (e.A != a || e.B != b || e.V != v)) {
-    Desync("the game called " + asked() + ", the demo holds " + DescribeEntry(raw) + " next");
-  }
-  switch (e.Op) {
-    case kOpTick: {
+  switch (d.Operands[0]) {
+    case Operand::TickStep: {
       const std::int64_t tick = static_cast<std::int64_t>(tick_) + e.A;
       if (tick < std::numeric_limits<std::int32_t>::min() || tick > std::numeric_limits<std::int32_t>::max()) {
         throw DemoError(options_.Name + ": corrupted: the ticks leave 32 bits");
       }
       tick_ = static_cast<std::int32_t>(tick);
+      answer_ = tick_;
       break;
     }
-    case kOpKeyNo: answer_key_ = false; break;
-    case kOpKeyYes: answer_key_ = true; break;
-    case kOpChar: answer_char_ = static_cast<std::uint8_t>(e.A); break;
-    case kOpButtons:
-    case kOpMouseX: answer_value_ = static_cast<std::int32_t>(e.A); break;
-    default: break;
+    case Operand::Flag: answer_ = kOpMeanings[e.Op].Flag ? 1 : 0; break;
+    default: answer_ = e.A; break;
   }
   have_cur_ = false;
   ++calls_;
@@ -123,17 +113,6 @@ void DemoPlayer::Service() {
       if (screen_.ReadKeyChar() == 27) throw PlatformQuit(0);
     }
   });
-}
-
-template <typename F>
-void DemoPlayer::ToScreen(F&& f) {
-  try {
-    f();
-  } catch (const PlatformQuit&) {
-    // The person watching closed the window: the replay stops here.
-    stopped_ = true;
-    throw;
-  }
 }
 
 void DemoPlayer::EndIfQuit() {
@@ -170,7 +149,7 @@ void DemoPlayer::PaceTo(std::int32_t tick) {
 
 void DemoPlayer::CheckSync() {
   if (!Fill() || cur_.Op != kOpSync) return;
-  const std::uint64_t recorded = cur_.V;
+  const auto recorded = static_cast<std::uint64_t>(cur_.A);
   have_cur_ = false;
   if (sync_ && sync_() != recorded) {
     std::string what = "the world differs from the recording";
@@ -184,87 +163,9 @@ void DemoPlayer::CheckSync() {
   last_sync_frame_ = frames_;
 }
 
-std::int32_t DemoPlayer::TickCount() {
-  if (Passive()) return tick_;
-  Take(DemoCall::TickCount);
-  EndIfQuit();
-  if (options_.Pace) PaceTo(tick_);
-  return tick_;
-}
-
-void DemoPlayer::DelayMs(std::int32_t ms) {
-  if (!Passive()) Take(DemoCall::DelayMs, ms);
-  ToScreen([&] { screen_.DelayMs(ms); });
-  EndIfQuit();
-}
-
-bool DemoPlayer::KeyAvailable() {
-  if (Passive()) return false;
-  Take(DemoCall::KeyAvailable);
-  EndIfQuit();
-  return answer_key_;
-}
-
-std::uint8_t DemoPlayer::ReadKeyChar() {
-  if (Passive()) return 0;
-  Take(DemoCall::ReadKeyChar);
-  EndIfQuit();
-  return answer_char_;
-}
-
-std::int32_t DemoPlayer::ReadMouseButtons() {
-  if (Passive()) return 0;
-  Take(DemoCall::ReadMouseButtons);
-  EndIfQuit();
-  return answer_value_;
-}
-
-std::int32_t DemoPlayer::ReadMouseX() {
-  if (Passive()) return 0;
-  Take(DemoCall::ReadMouseX);
-  EndIfQuit();
-  return answer_value_;
-}
-
-// The mouse requests are checked but not passed on: the screen's mouse is
-// not the game's during a replay.
-void DemoPlayer::SetMousePosition(std::int32_t x, std::int32_t y) {
-  if (Passive()) return;
-  Take(DemoCall::SetMousePosition, x, y);
-  EndIfQuit();
-}
-
-void DemoPlayer::SetMouseHorizontalRange(std::int32_t min, std::int32_t max) {
-  if (Passive()) return;
-  Take(DemoCall::SetMouseHorizontalRange, min, max);
-  EndIfQuit();
-}
-
-void DemoPlayer::SetMouseVerticalRange(std::int32_t min, std::int32_t max) {
-  if (Passive()) return;
-  Take(DemoCall::SetMouseVerticalRange, min, max);
-  EndIfQuit();
-}
-
-void DemoPlayer::SetVideoMode(std::int32_t mode) {
-  if (!Passive()) Take(DemoCall::SetVideoMode, mode);
-  ToScreen([&] { screen_.SetVideoMode(mode); });
-  EndIfQuit();
-}
-
-void DemoPlayer::SetDacColours(const DacColours& colours) {
-  if (!Passive()) Take(DemoCall::SetDacColours, 0, 0, PaletteHash(colours));
-  ToScreen([&] { screen_.SetDacColours(colours); });
-  EndIfQuit();
-}
-
-void DemoPlayer::ShowScreen(const std::uint8_t* pixels) {
-  if (Passive()) {
-    ToScreen([&] { screen_.ShowScreen(pixels); });
-    return;
-  }
-  Take(DemoCall::ShowScreen);
-  ToScreen([&] { screen_.ShowScreen(pixels); });
+// After a picture: the world checked where the recording holds a checksum,
+// and the replay's end at MaxFrames.
+void DemoPlayer::AfterPicture() {
   ++frames_;
   EndIfQuit();
   CheckSync();
@@ -283,7 +184,7 @@ void DemoPlayer::Finish(std::uint64_t final_checksum) {
     std::int64_t left = demo_.Calls - calls_;
     if (left < 1) left = 1;
     Desync("the game ended, the demo holds " + std::to_string(left) + " more call" + (left == 1 ? "" : "s") +
-           " (next: " + DescribeEntry(RawEntry{cur_.Op, cur_.A, cur_.B, cur_.V}) + ")");
+           " (next: " + DescribeEntry(cur_) + ")");
   }
   if (final_checksum != demo_.FinalChecksum) {
     failed_ = true;

@@ -8,8 +8,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "platform/demo/demo_calls.h"
 #include "platform/demo/demo_format.h"
+#include "platform/demo/demo_stream.h"
 #include "platform/platform.h"
 
 namespace dk {
@@ -41,25 +44,12 @@ struct DemoPlayerOptions {
 // Answers the game from a demo. Requests without an answer (the delay, the
 // video mode, the palette, the picture) go on to `screen`, which shows them;
 // the screen's own input is not used. The demo must outlive the player.
-class DemoPlayer : public Platform {
+class DemoPlayer : public CallRouter<DemoPlayer> {
  public:
   DemoPlayer(const Demo& demo, Platform& screen, DemoPlayerOptions options = {});
 
   // Compared with the world checksums in the recording.
   void SetSyncChecksum(std::function<std::uint64_t()> checksum);
-
-  std::int32_t TickCount() override;
-  void DelayMs(std::int32_t ms) override;
-  bool KeyAvailable() override;
-  std::uint8_t ReadKeyChar() override;
-  std::int32_t ReadMouseButtons() override;
-  std::int32_t ReadMouseX() override;
-  void SetMousePosition(std::int32_t x, std::int32_t y) override;
-  void SetMouseHorizontalRange(std::int32_t min, std::int32_t max) override;
-  void SetMouseVerticalRange(std::int32_t min, std::int32_t max) override;
-  void SetVideoMode(std::int32_t mode) override;
-  void SetDacColours(const DacColours& colours) override;
-  void ShowScreen(const std::uint8_t* pixels) override;
 
   std::int64_t Frames() const { return frames_; }
   std::int64_t Calls() const { return calls_; }
@@ -78,13 +68,42 @@ class DemoPlayer : public Platform {
   void Finish(std::uint64_t final_checksum);
 
  private:
-  struct Entry {
-    std::uint8_t Op = 0;
-    std::int64_t A = 0, B = 0;
-    std::uint64_t V = 0;
-  };
+  friend class CallRouter<DemoPlayer>;
+  // Every call, as its row says: a request is compared with the recorded one
+  // and, when the replay shows it, passed on to the screen; an answer is
+  // given from the demo. The mouse requests are checked but not passed on:
+  // the screen's mouse is not the game's during a replay.
+  template <DemoCall C, auto Method, typename... Args>
+  auto Call(Args&&... args) {
+    constexpr const CallDescription& d = Describe(C);
+    using Result = decltype((screen_.*Method)(args...));
+    if constexpr (std::is_void_v<Result>) {
+      auto show = [&] { (screen_.*Method)(args...); };
+      if constexpr (d.OnReplay == Replay::Frame) {
+        if (Passive()) return ToScreen(show);
+        Take(C, RequestEntry<C>(args...));
+        ToScreen(show);
+        AfterPicture();
+      } else {
+        if (Passive() && d.OnReplay == Replay::Kept) return;
+        if (!Passive()) Take(C, RequestEntry<C>(args...));
+        if constexpr (d.OnReplay == Replay::Shown) ToScreen(show);
+        EndIfQuit();
+      }
+    } else {
+      // A stopped replay answers with the clock where it stopped, and nothing else.
+      if (Passive()) return static_cast<Result>(d.Operands[0] == Operand::TickStep ? tick_ : 0);
+      Take(C, DemoEntry{});
+      EndIfQuit();
+      if constexpr (d.Operands[0] == Operand::TickStep) {
+        if (options_.Pace) PaceTo(tick_);
+      }
+      return static_cast<Result>(answer_);
+    }
+  }
   bool Fill();
-  void Take(DemoCall call, std::int64_t a = 0, std::int64_t b = 0, std::uint64_t v = 0);
+  void Take(DemoCall call, const DemoEntry& asked);
+  void AfterPicture();
   void EndIfQuit();
   [[noreturn]] void ReachCut();
   // While pacing: ends the replay at Esc on the screen's keyboard, at the
@@ -102,15 +121,12 @@ class DemoPlayer : public Platform {
   Platform& screen_;
   DemoPlayerOptions options_;
   std::function<std::uint64_t()> sync_;
-  std::string_view stream_;
-  std::size_t pos_ = 0;
-  Entry cur_;
+  std::size_t next_ = 0;  // the entry after cur_
+  DemoEntry cur_;
   bool have_cur_ = false;
-  std::uint64_t repeats_left_ = 0;
+  std::int64_t repeats_left_ = 0;
   std::int32_t tick_ = 0;
-  std::uint8_t answer_char_ = 0;
-  std::int32_t answer_value_ = 0;
-  bool answer_key_ = false;
+  std::int64_t answer_ = 0;
   std::int64_t frames_ = 0;
   std::int64_t calls_ = 0;
   std::int64_t last_sync_frame_ = -1;
@@ -124,5 +140,16 @@ class DemoPlayer : public Platform {
   std::int32_t pace_screen_base_ = 0;
   std::int32_t pace_demo_base_ = 0;
 };
+
+template <typename F>
+void DemoPlayer::ToScreen(F&& f) {
+  try {
+    f();
+  } catch (const PlatformQuit&) {
+    // The person watching closed the window: the replay stops here.
+    stopped_ = true;
+    throw;
+  }
+}
 
 }  // namespace dk
