@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "platform/platform.h"
 
@@ -95,10 +94,10 @@ inline constexpr auto kDemoCalls = [] {
 inline constexpr std::size_t kDemoCallCount = kDemoCalls.size();
 inline constexpr DemoCall kLastDemoCall = static_cast<DemoCall>(kDemoCallCount);
 
-// Each row's signature is the door's.
-#define DK_DEMO_CALL_SIGNATURE(Name, Result, Parameters, ...)                             \
-  static_assert(std::is_same_v<decltype(&Platform::Name), Result(Platform::*) Parameters>, \
-                "DK_DEMO_CALLS: the row of " #Name " differs from Platform::" #Name);
+// Each row's signature is the door's (the call may be declared in a base of
+// Platform: its member pointer converts).
+#define DK_DEMO_CALL_SIGNATURE(Name, Result, Parameters, ...) \
+  inline constexpr Result (Platform::*kDoorOf##Name) Parameters = &Platform::Name;
 DK_DEMO_CALLS(DK_DEMO_CALL_SIGNATURE)
 #undef DK_DEMO_CALL_SIGNATURE
 
