@@ -8,7 +8,8 @@
 // the World: the shell hands in the seed, the data checksums and the world
 // checksums as plain numbers. The file format is described in docs/DEMOS.md.
 //
-// The three parts: the file format (demo_format.h), the recorder
+// The parts: every call as a demo keeps it, one row a call (demo_calls.h),
+// the call stream (demo_stream.h), the file (demo_format.h), the recorder
 // (demo_recorder.h) and the player (demo_player.h).
 #pragma once
 
