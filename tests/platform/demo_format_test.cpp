@@ -59,10 +59,11 @@ std::string FileWithStream(const std::string& stream, std::int64_t frames = -1, 
   return PackDemo(d, stream);
 }
 
-// The file with its version rewritten, the file checksum made to fit.
-std::string WithVersion(std::string bytes, std::uint16_t version) {
-  bytes[8] = static_cast<char>(version & 0xFF);
-  bytes[9] = static_cast<char>(version >> 8);
+// The file with the 16-bit header field at `offset` rewritten, the file
+// checksum made to fit.
+std::string WithField(std::string bytes, std::size_t offset, std::uint16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
   const auto crc = static_cast<std::uint32_t>(
       crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size() - 4)));
   for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
@@ -150,12 +151,12 @@ TEST(DemoFile, ALaterReaderReadsEveryVersionFromTheOldestOn) {
     return std::string("(no error)");
   };
   for (std::uint16_t version = kOldestDemoVersion; version <= kDemoVersion + 2; ++version) {
-    EXPECT_EQ(parse(WithVersion(bytes, version), kDemoVersion + 2), "(no error)") << version;
+    EXPECT_EQ(parse(WithField(bytes, 8, version), kDemoVersion + 2), "(no error)") << version;
   }
-  EXPECT_NE(parse(WithVersion(bytes, kDemoVersion + 3), kDemoVersion + 2)
+  EXPECT_NE(parse(WithField(bytes, 8, kDemoVersion + 3), kDemoVersion + 2)
                 .find("newer droskelm (demo format 6, this one reads 3 to 5); play it with a newer droskelm"),
             std::string::npos);
-  EXPECT_NE(parse(WithVersion(bytes, 2), kDemoVersion + 2)
+  EXPECT_NE(parse(WithField(bytes, 8, 2), kDemoVersion + 2)
                 .find("older droskelm (demo format 2, this one reads 3 to 5); record it anew"),
             std::string::npos);
 }
@@ -173,15 +174,7 @@ TEST(DemoFile, ACutShortDemoSaysSoAndWhy) {
   EXPECT_FALSE(Parse(SerializeDemo(RecordFakeGame(12))).CutShort);
 
   // The flags rewritten, the file checksum made to fit.
-  auto with_flags = [&](std::uint16_t flags) {
-    std::string b = bytes;
-    b[10] = static_cast<char>(flags & 0xFF);
-    b[11] = static_cast<char>(flags >> 8);
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(b.data()), static_cast<uInt>(b.size() - 4)));
-    for (int i = 0; i < 4; ++i) b[b.size() - 4 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
-    return b;
-  };
+  auto with_flags = [&](std::uint16_t flags) { return WithField(bytes, 10, flags); };
   EXPECT_EQ(ParseError(with_flags(0x0F01)), "(no error)");
   EXPECT_EQ(Parse(with_flags(0x0F01)).EndSignal, 15);
   EXPECT_EQ(Parse(with_flags(0x0001)).EndSignal, 0);  // the display went away
