@@ -103,6 +103,28 @@ TEST_P(ShippedDemo, ReadsBackToItsOwnBytes) {
   EXPECT_EQ(SerializeDemo(LoadDemo(demo)), ReadBytes(demo));
 }
 
+// Demos recorded by earlier builds and never recorded anew (docs/DEMOS.md):
+// a run cut short by SIGTERM and a paced one, both on the shipped data.
+// Demos are forever: a later build reads them and replays them to their end.
+TEST(EarlierDemos, ReplayOnThisBuild) {
+  struct Case {
+    const char* file;
+    const char* says;  // on standard error, "" for nothing
+  };
+  for (const Case& c : {Case{"cut-by-sigterm.demo", ": the recording was cut short by SIGTERM after frame 1344; the "
+                                                    "replay agrees with it up to there\n"},
+                        Case{"paced-lose.demo", ""}}) {
+    const fs::path demo = kDemoDir / "earlier" / c.file;
+    const fs::path scratch = FreshDir(std::string("earlier-demo-") + c.file);
+    const testing::Outcome o = RunDroskelm({"--timedemo", demo.string(), "--data", "data"}, kSourceDir, scratch);
+    EXPECT_EQ(o.Code, 0) << c.file << ": " << o.Err
+                         << "A demo recorded by an earlier build no longer replays: demos are forever.";
+    EXPECT_EQ(o.Err, *c.says ? "droskelm: " + demo.string() + c.says : "") << c.file;
+    EXPECT_EQ(SerializeDemo(LoadDemo(demo)), ReadBytes(demo)) << c.file;
+    fs::remove_all(scratch);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Demos, ShippedDemo, ::testing::ValuesIn(ScriptNames()),
                          [](const auto& param_info) { return Identifier(fs::path(param_info.param).stem().string()); });
 
