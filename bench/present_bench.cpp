@@ -63,28 +63,38 @@ void BM_PresentPicture(benchmark::State& state) {
 }
 
 // The processor's share of presenting, without a window: the picture scaled
-// into a 960 x 720 block of memory as large as the window's surface.
+// into a block of memory laid out as a fullscreen window's surface, the
+// picture's width and height then the screen's: the default window (3x), a
+// 1080p screen (4.5x) and a 4K screen (9x).
 void BM_ScalePicture(benchmark::State& state) {
   std::vector<std::uint8_t> pictures(2 * 64000);
   for (std::size_t i = 0; i < pictures.size(); ++i) pictures[i] = static_cast<std::uint8_t>((i * 7 + i / 320) & 255);
   std::array<std::uint32_t, 256> lut{};
   for (std::uint32_t i = 0; i < 256; ++i) lut[i] = 0xFF000000u | (i * 0x010307u);
-  constexpr int kW = 960, kH = 720;
-  std::vector<std::uint32_t> surface(static_cast<std::size_t>(kW * kH));
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const int screen_w = static_cast<int>(state.range(2)), screen_h = static_cast<int>(state.range(3));
+  std::vector<std::uint32_t> surface(static_cast<std::size_t>(screen_w) * static_cast<std::size_t>(screen_h));
+  std::uint8_t* block = reinterpret_cast<std::uint8_t*>(surface.data() + (screen_h - h) / 2 * screen_w + (screen_w - w) / 2);
   dk::PictureScaler scaler;
   std::size_t next = 0;
   for (auto _ : state) {
-    scaler.Scale(pictures.data() + next * 64000, lut, reinterpret_cast<std::uint8_t*>(surface.data()), kW * 4, kW, kH);
+    scaler.Scale(pictures.data() + next * 64000, lut, block, static_cast<std::ptrdiff_t>(screen_w) * 4, w, h);
     next ^= 1;
     benchmark::DoNotOptimize(surface.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * std::int64_t{w} * h * 4);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ScalePicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScalePicture)
+    ->ArgNames({"w", "h", "screen_w", "screen_h"})
+    ->Args({960, 720, 960, 720})
+    ->Args({1440, 1080, 1920, 1080})
+    ->Args({2880, 2160, 3840, 2160})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentPicture)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

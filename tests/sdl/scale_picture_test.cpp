@@ -21,12 +21,12 @@ struct Scene {
 };
 
 // The block as its definition has it: the game pixel under each window
-// pixel's centre, and the bytes past the block's width untouched.
-void ExpectScaled(const Scene& scene, const std::vector<std::uint32_t>& block, int w, int h, int stride) {
+// pixel's centre, and the pixels past the block's width untouched.
+void ExpectScaled(const Scene& scene, const std::uint32_t* block, int w, int h, int stride) {
   for (int y = 0; y < h; ++y) {
     const int row = (2 * y + 1) * kH / (2 * h);
     for (int x = 0; x < stride; ++x) {
-      const std::uint32_t got = block[static_cast<std::size_t>(y * stride + x)];
+      const std::uint32_t got = block[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x)];
       if (x >= w) {
         ASSERT_EQ(got, 0xDEADBEEFu) << w << "x" << h << ": wrote past the row at " << x << "," << y;
         continue;
@@ -41,17 +41,33 @@ void ExpectScaled(const Scene& scene, const std::vector<std::uint32_t>& block, i
 TEST(PictureScaler, EachPixelShowsTheGamePixelUnderItsCentre) {
   const Scene scene;
   PictureScaler scaler;
-  // Whole multiples (the default window and fullscreen ones), fractions of a
-  // pixel either side of them, and sizes below the picture's own.
-  const std::pair<int, int> sizes[] = {{960, 720},  {320, 240},  {640, 480}, {1280, 960}, {2560, 1920},
-                                       {2880, 2160}, {1440, 1080}, {1000, 750}, {961, 720},  {959, 719},
-                                       {267, 200},  {1, 1},      {333, 7}};
+  // Whole multiples (the default window and fullscreen ones), half ones (a
+  // 1080p screen's 4.5, a 4K one's 9 is whole), the largest multiple widened
+  // with fixed counts (18: an 8K screen) and the next beyond it, fractions of
+  // a pixel either side of them, and sizes below the picture's own. A wide
+  // picture's rows are checked over a few of its rows only: the widening
+  // depends on the width alone.
+  const std::pair<int, int> sizes[] = {
+      {960, 720},   {320, 240},  {640, 480},  {1280, 960}, {2560, 1920}, {2880, 2160}, {1440, 1080},
+      {480, 360},   {1120, 840}, {2720, 2040}, {3040, 30},  {5760, 12},   {5920, 9},    {1000, 750},
+      {961, 720},   {959, 719},  {1439, 1080}, {2881, 40},  {267, 200},   {1, 1},       {333, 7}};
   for (const auto& [w, h] : sizes) {
-    const int stride = w + 3;
-    std::vector<std::uint32_t> block(static_cast<std::size_t>(stride * h), 0xDEADBEEFu);
-    scaler.Scale(scene.Picture.data(), scene.Lut, reinterpret_cast<std::uint8_t*>(block.data()),
-                 static_cast<std::ptrdiff_t>(stride) * 4, w, h);
-    ExpectScaled(scene, block, w, h, stride);
+    // The window's rows start anywhere a 4-byte pixel may: the block begins
+    // 0 to 3 pixels into the memory, and each row 3 pixels further on than
+    // the last.
+    for (int lead = 0; lead < 4; ++lead) {
+      const int stride = w + 3;
+      std::vector<std::uint32_t> memory(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h) + 4 + 4,
+                                        0xDEADBEEFu);
+      std::uint32_t* block = memory.data() + 4 + lead;
+      scaler.Scale(scene.Picture.data(), scene.Lut, reinterpret_cast<std::uint8_t*>(block),
+                   static_cast<std::ptrdiff_t>(stride) * 4, w, h);
+      for (std::uint32_t* p = memory.data(); p < block; ++p) ASSERT_EQ(*p, 0xDEADBEEFu) << w << "x" << h << ": wrote before the block";
+      ExpectScaled(scene, block, w, h, stride);
+      for (std::uint32_t* p = block + static_cast<std::ptrdiff_t>(stride) * h; p < memory.data() + memory.size(); ++p) {
+        ASSERT_EQ(*p, 0xDEADBEEFu) << w << "x" << h << ": wrote after the block";
+      }
+    }
   }
 }
 
@@ -60,12 +76,12 @@ TEST(PictureScaler, FollowsTheWidthFromOnePictureToTheNext) {
   // another width, and back, must not show the old spans.
   const Scene scene;
   PictureScaler scaler;
-  for (const int w : {1000, 700, 960, 1000}) {
+  for (const int w : {1000, 700, 960, 1440, 1000, 2880}) {
     const int h = w * 3 / 4;
     std::vector<std::uint32_t> block(static_cast<std::size_t>(w * h), 0xDEADBEEFu);
     scaler.Scale(scene.Picture.data(), scene.Lut, reinterpret_cast<std::uint8_t*>(block.data()),
                  static_cast<std::ptrdiff_t>(w) * 4, w, h);
-    ExpectScaled(scene, block, w, h, w);
+    ExpectScaled(scene, block.data(), w, h, w);
   }
 }
 

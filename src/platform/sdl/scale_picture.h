@@ -17,9 +17,12 @@ class PictureScaler {
              std::ptrdiff_t pitch, int w, int h);
 
  private:
+  using WidenFn = void (*)(const std::uint8_t*, const std::array<std::uint32_t, 256>&, const std::uint16_t*,
+                           std::uint32_t*);
   std::vector<std::uint16_t> spans_;  // window columns per game column, for a width of width_
   int width_ = 0;
-  std::vector<std::uint32_t> row_;  // the game row being shown, widened
+  WidenFn widen_ = nullptr;         // widens a game row to width_
+  std::vector<std::uint32_t> row_;  // the game row being shown, widened, and a few pixels' slack
 };
 
 }  // namespace dk
