@@ -131,6 +131,8 @@ Uint32 WindowScreen::TextureFormat() const {
 }
 
 void WindowScreen::Close() {
+  painted_ = nullptr;
+  picture_due_ = true;
   if (window_ == nullptr) return;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -143,11 +145,17 @@ void WindowScreen::Close() {
 void WindowScreen::SetPalette(const DacColours& colours) {
   palette_ = colours;
   BuildLut();
+  picture_due_ = true;
 }
 
 void WindowScreen::Show(const std::uint8_t* pixels) {
+  // The window's surface, and the X server's copy of it, still hold a
+  // picture like the last one: it is not scaled and sent again. (A renderer
+  // draws each picture afresh.)
+  if (renderer_ == nullptr && !picture_due_ && std::equal(pixels, pixels + screen_.size(), screen_.begin())) return;
   std::copy(pixels, pixels + screen_.size(), screen_.begin());
-  Present();
+  picture_due_ = true;
+  Draw(false);
 }
 
 void WindowScreen::ResetTextures() {
@@ -162,12 +170,14 @@ void WindowScreen::ToggleFullscreen() {
   Present();
 }
 
-// Palette lookup into the texture, then the texture stretched to the
-// letterbox.
-void WindowScreen::Present() {
+// Shows the picture in screen_: with a renderer, the palette lookup into the
+// texture, then the texture stretched to the letterbox and the bars drawn
+// round it, every time; in the window's surface, the bars only with
+// `whole_window` or when the surface is new.
+void WindowScreen::Draw(bool whole_window) {
   if (window_ == nullptr) return;
   if (renderer_ == nullptr) {
-    PresentInSurface();
+    PresentInSurface(whole_window);
     return;
   }
   void* raw = nullptr;
@@ -196,8 +206,12 @@ void WindowScreen::Present() {
 }
 
 // The picture scaled into the window's surface, nearest neighbour: each
-// window pixel shows the game pixel under its centre.
-void WindowScreen::PresentInSurface() {
+// window pixel shows the game pixel under its centre. The bars are painted
+// when the whole window is due or the surface is another than the one last
+// painted (SDL makes a new one when the window's size changes); otherwise
+// they are still there, and only the picture's rectangle is written and sent
+// to the display.
+void WindowScreen::PresentInSurface(bool whole_window) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const ScreenRect r = Letterbox(surface->w, surface->h, look_.IntegerScale);
@@ -209,14 +223,24 @@ void WindowScreen::PresentInSurface() {
     texture_format_ = surface->format->format;
     BuildLut();
   }
-  FillBars(surface, r);
+  const bool whole = whole_window || surface != painted_ || surface->w != painted_w_ || surface->h != painted_h_;
+  if (whole) FillBars(surface, r);
   if (r.W > 0 && r.H > 0 && SDL_LockSurface(surface) == 0) {
     auto* base = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.Y) * surface->pitch +
                  static_cast<std::ptrdiff_t>(r.X) * 4;
     scaler_.Scale(screen_.data(), lut_, base, surface->pitch, r.W, r.H);
     SDL_UnlockSurface(surface);
+    picture_due_ = false;
   }
-  SDL_UpdateWindowSurface(window_);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+    painted_ = surface;
+    painted_w_ = surface->w;
+    painted_h_ = surface->h;
+  } else {
+    const SDL_Rect picture{r.X, r.Y, r.W, r.H};
+    SDL_UpdateWindowSurfaceRects(window_, &picture, 1);
+  }
 }
 
 // For a window whose pixels are not 32-bit: SDL converts and scales.

@@ -41,8 +41,9 @@ class WindowScreen {
   void SetPalette(const DacColours& colours);
   // Takes a new picture (kScreenBytes palette indices) and shows it.
   void Show(const std::uint8_t* pixels);
-  // Shows the last picture again (the window was uncovered or resized).
-  void Present();
+  // Shows the last picture again, and the bars around it: the window was
+  // opened, uncovered or resized.
+  void Present() { Draw(true); }
   // The renderer lost its textures: makes them again and shows the picture.
   void ResetTextures();
   void ToggleFullscreen();
@@ -55,7 +56,8 @@ class WindowScreen {
   void CreateWindowAndRenderer(int scale);
   void MakeTexture();
   Uint32 TextureFormat() const;
-  void PresentInSurface();
+  void Draw(bool whole_window);
+  void PresentInSurface(bool whole_window);
   void PresentThroughBlit(SDL_Surface* surface, const ScreenRect& r);
 
   WindowLook look_;
@@ -66,6 +68,11 @@ class WindowScreen {
   SDL_Texture* texture_ = nullptr;
   Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;  // of the texture, or of the window's surface
   PictureScaler scaler_;                              // for the window's surface
+  // The window's surface as last painted whole, bars and all, and its size:
+  // until it changes, a new picture fills only its own rectangle.
+  const SDL_Surface* painted_ = nullptr;
+  int painted_w_ = 0, painted_h_ = 0;
+  bool picture_due_ = true;  // the surface does not show screen_ through the palette as it is
   DacColours palette_{};
   std::array<Uint32, 256> lut_{};
   std::array<std::uint8_t, kScreenBytes> screen_{};
