@@ -71,6 +71,46 @@ TEST(PictureScaler, EachPixelShowsTheGamePixelUnderItsCentre) {
   }
 }
 
+TEST(PictureScaler, OverThePictureShownWritesOnlyTheRowsOfChangedGameRows) {
+  const Scene scene;
+  // The picture shown differs from the new one in the first and last game
+  // rows, two neighbouring ones, and one pixel at the end of a row.
+  std::vector<std::uint8_t> shown = scene.Picture;
+  for (const int row : {0, 57, 58, 199}) shown[static_cast<std::size_t>(row * kW + 5)] ^= 1;
+  shown[100 * kW + kW - 1] ^= 1;
+  const auto changed = [](int row) { return row == 0 || row == 57 || row == 58 || row == 100 || row == 199; };
+  PictureScaler scaler;
+  for (const auto& [w, h] : {std::pair{2880, 2160}, {1440, 1080}, {960, 720}, {1000, 750}, {333, 7}}) {
+    std::vector<std::uint32_t> block(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0xDEADBEEFu);
+    auto* out = reinterpret_cast<std::uint8_t*>(block.data());
+    const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(w) * 4;
+    scaler.Scale(scene.Picture.data(), scene.Lut, out, pitch, w, h, scene.Picture.data());
+    EXPECT_TRUE(scaler.Written().empty()) << w << "x" << h << ": the picture shown, written again";
+    scaler.Scale(scene.Picture.data(), scene.Lut, out, pitch, w, h, shown.data());
+    std::vector<BlockRows> expected;
+    for (int y = 0; y < h; ++y) {
+      const int row = (2 * y + 1) * kH / (2 * h);
+      const std::uint32_t* got = block.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+      if (!changed(row)) {
+        for (int x = 0; x < w; ++x) ASSERT_EQ(got[x], 0xDEADBEEFu) << w << "x" << h << ": wrote an unchanged row " << y;
+        continue;
+      }
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(got[x], scene.Lut[scene.Picture[static_cast<std::size_t>(row * kW + (2 * x + 1) * kW / (2 * w))]])
+            << w << "x" << h << " at " << x << "," << y;
+      }
+      if (!expected.empty() && expected.back().Top + expected.back().Count == y) {
+        ++expected.back().Count;
+      } else {
+        expected.push_back({y, 1});
+      }
+    }
+    EXPECT_EQ(scaler.Written(), expected) << w << "x" << h;
+    scaler.Scale(scene.Picture.data(), scene.Lut, out, pitch, w, h);
+    EXPECT_EQ(scaler.Written(), (std::vector<BlockRows>{{0, h}})) << w << "x" << h << ": a whole picture";
+  }
+}
+
 TEST(PictureScaler, FollowsTheWidthFromOnePictureToTheNext) {
   // A scaler keeps its column spans for the last width; a window resized to
   // another width, and back, must not show the old spans.

@@ -96,7 +96,8 @@ void CopyRow(std::uint8_t* out, const std::uint32_t* row, std::size_t bytes) {
 }  // namespace
 
 void PictureScaler::Scale(const std::uint8_t* picture, const std::array<std::uint32_t, 256>& lut,
-                          std::uint8_t* out, std::ptrdiff_t pitch, int w, int h) {
+                          std::uint8_t* out, std::ptrdiff_t pitch, int w, int h, const std::uint8_t* shown) {
+  written_.clear();
   if (w <= 0 || h <= 0) return;
   if (width_ != w) {
     // The game column under each window column's centre.
@@ -109,16 +110,26 @@ void PictureScaler::Scale(const std::uint8_t* picture, const std::array<std::uin
     width_ = w;
   }
   // Each game row is widened once into a row of the scaler's own, which stays
-  // in the cache, and copied whole into every window row that shows it.
+  // in the cache, and copied whole into every window row that shows it; a
+  // game row as it was in the picture shown is left as it is.
   const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
-  int widened = -1;
+  int looked_at = -1;
+  bool changed = false;
   for (int y = 0; y < h; ++y) {
     const int row = (2 * y + 1) * kScreenHeight / (2 * h);
-    if (row != widened) {
-      widen_(picture + row * kScreenWidth, lut, spans_.data(), row_.data());
-      widened = row;
+    if (row != looked_at) {
+      const std::uint8_t* src = picture + row * kScreenWidth;
+      changed = shown == nullptr || std::memcmp(src, shown + row * kScreenWidth, kScreenWidth) != 0;
+      if (changed) widen_(src, lut, spans_.data(), row_.data());
+      looked_at = row;
     }
+    if (!changed) continue;
     CopyRow(out + static_cast<std::ptrdiff_t>(y) * pitch, row_.data(), row_bytes);
+    if (!written_.empty() && written_.back().Top + written_.back().Count == y) {
+      ++written_.back().Count;
+    } else {
+      written_.push_back({y, 1});
+    }
   }
 #if defined(__SSE2__)
   // The streamed stores are seen by others, the X server among them, before

@@ -132,7 +132,7 @@ Uint32 WindowScreen::TextureFormat() const {
 
 void WindowScreen::Close() {
   painted_ = nullptr;
-  picture_due_ = true;
+  shown_valid_ = false;
   if (window_ == nullptr) return;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -145,16 +145,11 @@ void WindowScreen::Close() {
 void WindowScreen::SetPalette(const DacColours& colours) {
   palette_ = colours;
   BuildLut();
-  picture_due_ = true;
+  shown_valid_ = false;
 }
 
 void WindowScreen::Show(const std::uint8_t* pixels) {
-  // The window's surface, and the X server's copy of it, still hold a
-  // picture like the last one: it is not scaled and sent again. (A renderer
-  // draws each picture afresh.)
-  if (renderer_ == nullptr && !picture_due_ && std::equal(pixels, pixels + screen_.size(), screen_.begin())) return;
   std::copy(pixels, pixels + screen_.size(), screen_.begin());
-  picture_due_ = true;
   Draw(false);
 }
 
@@ -208,9 +203,12 @@ void WindowScreen::Draw(bool whole_window) {
 // The picture scaled into the window's surface, nearest neighbour: each
 // window pixel shows the game pixel under its centre. The bars are painted
 // when the whole window is due or the surface is another than the one last
-// painted (SDL makes a new one when the window's size changes); otherwise
-// they are still there, and only the picture's rectangle is written and sent
-// to the display.
+// painted (SDL makes a new one when the window's size changes). Otherwise
+// they are still there, and so is the last picture: only the rows of the
+// game rows that changed are written and sent to the display, none when the
+// picture is the same (walking, the player steps with each key the
+// keyboard's repeat gives, 10.9 a second: at 30 passes a second most
+// pictures of a walk along an empty corridor repeat the one before).
 void WindowScreen::PresentInSurface(bool whole_window) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
@@ -225,22 +223,23 @@ void WindowScreen::PresentInSurface(bool whole_window) {
   }
   const bool whole = whole_window || surface != painted_ || surface->w != painted_w_ || surface->h != painted_h_;
   if (whole) FillBars(surface, r);
-  if (r.W > 0 && r.H > 0 && SDL_LockSurface(surface) == 0) {
-    auto* base = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.Y) * surface->pitch +
-                 static_cast<std::ptrdiff_t>(r.X) * 4;
-    scaler_.Scale(screen_.data(), lut_, base, surface->pitch, r.W, r.H);
-    SDL_UnlockSurface(surface);
-    picture_due_ = false;
-  }
+  if (SDL_LockSurface(surface) != 0) return;
+  auto* base = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.Y) * surface->pitch +
+               static_cast<std::ptrdiff_t>(r.X) * 4;
+  scaler_.Scale(screen_.data(), lut_, base, surface->pitch, r.W, r.H, whole || !shown_valid_ ? nullptr : shown_.data());
+  SDL_UnlockSurface(surface);
+  shown_ = screen_;
+  shown_valid_ = true;
   if (whole) {
     SDL_UpdateWindowSurface(window_);
     painted_ = surface;
     painted_w_ = surface->w;
     painted_h_ = surface->h;
-  } else {
-    const SDL_Rect picture{r.X, r.Y, r.W, r.H};
-    SDL_UpdateWindowSurfaceRects(window_, &picture, 1);
+    return;
   }
+  rects_.clear();
+  for (const BlockRows& rows : scaler_.Written()) rects_.push_back({r.X, r.Y + rows.Top, r.W, rows.Count});
+  if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 // For a window whose pixels are not 32-bit: SDL converts and scales.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl/letterbox.h"
@@ -69,10 +70,13 @@ class WindowScreen {
   Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;  // of the texture, or of the window's surface
   PictureScaler scaler_;                              // for the window's surface
   // The window's surface as last painted whole, bars and all, and its size:
-  // until it changes, a new picture fills only its own rectangle.
+  // until it changes, a new picture fills only its own rectangle, and of that
+  // only the rows whose game rows differ from shown_.
   const SDL_Surface* painted_ = nullptr;
   int painted_w_ = 0, painted_h_ = 0;
-  bool picture_due_ = true;  // the surface does not show screen_ through the palette as it is
+  bool shown_valid_ = false;  // the surface shows shown_ through the palette as it is
+  std::array<std::uint8_t, kScreenBytes> shown_{};
+  std::vector<SDL_Rect> rects_;  // the parts of the window sent to the display
   DacColours palette_{};
   std::array<Uint32, 256> lut_{};
   std::array<std::uint8_t, kScreenBytes> screen_{};
