@@ -1,14 +1,20 @@
 #include "base/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
+#include <optional>
+#include <set>
+#include <utility>
 
 namespace dk {
 
@@ -18,61 +24,315 @@ namespace {
 
 std::string Reason(int err) { return std::strerror(err); }
 
+bool EqualsInAnyCase(const std::string& a, const std::string& b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(x) == lower(y);
+         });
+}
+
+// ---- POSIX: the identity of a file --------------------------------------------
+
+struct Identity {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  bool operator==(const Identity& o) const { return Device == o.Device && Inode == o.Inode; }
+  bool operator<(const Identity& o) const { return Device != o.Device ? Device < o.Device : Inode < o.Inode; }
+};
+
+std::optional<Identity> IdentityOf(const struct stat& st) { return Identity{st.st_dev, st.st_ino}; }
+
+std::optional<Identity> IdentityOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return IdentityOf(st);
+}
+
+fs::path FolderOf(const fs::path& place) { return place.has_parent_path() ? place.parent_path() : fs::path("."); }
+
+// The one place an output lands: the file itself where it exists, else its
+// name in its folder (however that folder is reached).
+struct Place {
+  std::optional<Identity> File;
+  std::optional<Identity> Folder;
+  std::string Name;
+
+  static Place Of(const fs::path& target) {
+    const fs::path place = OutputPlace(target);
+    return Place{IdentityOf(place), IdentityOf(FolderOf(place)), place.filename().string()};
+  }
+  bool operator==(const Place& o) const {
+    if (File && o.File) return *File == *o.File;
+    return Folder && o.Folder && *Folder == *o.Folder && Name == o.Name;
+  }
+};
+
+// ---- what no output may become --------------------------------------------------
+
+struct GuardedFile {
+  Identity Id;
+  std::string What;
+};
+struct GuardedName {
+  Identity Folder;
+  std::string Name;
+  std::string What;
+};
+struct OpenOutput {
+  const OutputFile* File;
+  Place Where;
+  std::string Noun;
+};
+
+struct Guard {
+  std::vector<GuardedFile> Files;
+  std::vector<GuardedName> Names;
+  std::vector<OpenOutput> Open;
+};
+
+Guard& TheGuard() {
+  static Guard guard;
+  return guard;
+}
+
+void Claim(const OutputFile* file, const fs::path& target, const std::string& noun) {
+  TheGuard().Open.push_back({file, Place::Of(target), noun});
+}
+
+void Release(const OutputFile* file) {
+  auto& open = TheGuard().Open;
+  open.erase(std::remove_if(open.begin(), open.end(), [file](const OpenOutput& o) { return o.File == file; }),
+             open.end());
+}
+
+// ---- POSIX: the temporary file ----------------------------------------------------
+//
+// Made without a name (O_TMPFILE) where the file system allows it, and given
+// one only once whole, just before the rename: a killed run leaves nothing.
+// Elsewhere it is named ".droskelm-HOST-PID-N.part", short so that a target
+// whose name is as long as the file system allows still has one, and with the
+// host and process so that a later run can tell a dead process's leftover.
+
+std::string HostTag() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char* c = host; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  char tag[9];
+  std::snprintf(tag, sizeof tag, "%08x", hash);
+  return tag;
+}
+
+const std::string& OwnHostTag() {
+  static const std::string tag = HostTag();
+  return tag;
+}
+
+std::string TemporaryName() {
+  static std::atomic<unsigned> serial{0};
+  return TemporaryFileName(::getpid(), serial++);
+}
+
+// The process that left `name`, when it is a temporary file of this host.
+std::optional<pid_t> LeftoverOf(const std::string& name) {
+  const std::string head = ".droskelm-" + OwnHostTag() + "-";
+  const std::string tail = ".part";
+  if (name.size() <= head.size() + tail.size() || name.rfind(head, 0) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
+    return std::nullopt;
+  }
+  const std::string middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  const auto dash = middle.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 ||
+      middle.find_first_not_of("0123456789-") != std::string::npos) {
+    return std::nullopt;
+  }
+  return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+}
+
+// Removes, once a run for each folder, the temporary files in `folder` that
+// runs of this host which have died left there: a regular file of this
+// user, of a process that is gone. A live process's file is never touched.
+void RemoveLeftovers(const fs::path& folder) {
+  // By name and identity: a folder made anew where one was is another one.
+  static std::set<std::pair<Identity, std::string>> swept;
+  const auto id = IdentityOf(folder);
+  if (!id || !swept.insert({*id, folder.string()}).second) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const auto pid = LeftoverOf(entry->d_name);
+    if (!pid || *pid == ::getpid() || *pid <= 0) continue;
+    const fs::path path = folder / entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
+
+// The path by which an open unnamed file is given a name.
+std::string OwnDescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// An unnamed file in `folder`, or -1 where there is none to be had (the file
+// system or the kernel cannot, or no /proc to name it by later).
+int OpenUnnamed(const fs::path& folder) {
+#ifdef O_TMPFILE
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::access(OwnDescriptorPath(fd).c_str(), F_OK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+#else
+  (void)folder;
+  return -1;
+#endif
+}
+
+// Gives the unnamed file `fd` a fresh name in `folder`; the name, or empty
+// with errno set.
+fs::path NameUnnamed(int fd, const fs::path& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path name = folder / TemporaryName();
+    if (::linkat(AT_FDCWD, OwnDescriptorPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+// A named temporary file in `folder`: its descriptor and name, or -1 with errno set.
+int OpenNamed(const fs::path& folder, fs::path* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = folder / TemporaryName();
+    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
+std::string TemporaryFileName(long pid, unsigned serial) {
+  return ".droskelm-" + OwnHostTag() + "-" + std::to_string(pid) + "-" + std::to_string(serial) + ".part";
+}
+
+// ---- where an output goes, and whether it may -------------------------------------
+
+fs::path OutputPlace(const fs::path& target) {
+  fs::path place = target;
+  // As many links as the system follows in one path; a longer chain is left
+  // for the stat of the checks to report as a loop.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(place.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(place.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof link) break;
+    const fs::path leads(std::string(link, static_cast<std::size_t>(n)));
+    place = leads.is_absolute() || !place.has_parent_path() ? leads : place.parent_path() / leads;
+  }
+  return place;
+}
+
+void ProtectInputs(const std::vector<ProtectedFile>& files, const std::vector<ProtectedName>& names) {
+  Guard& guard = TheGuard();
+  guard.Files.clear();
+  guard.Names.clear();
+  for (const ProtectedFile& f : files) {
+    struct stat st {};
+    // Only a regular file can be written over; a device (the settings file
+    // /dev/null) is refused as an output anyway.
+    if (::stat(f.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) guard.Files.push_back({*IdentityOf(st), f.What});
+  }
+  for (const ProtectedName& n : names) {
+    if (const auto folder = IdentityOf(n.Folder)) guard.Names.push_back({*folder, n.Name, n.What});
+  }
+}
+
 void CheckOutputTarget(const fs::path& target, const std::string& noun) {
+  const std::string cannot = target.string() + ": cannot write the " + noun;
+  if (target.empty()) throw OutputError("cannot write the " + noun + ": its name is empty");
+  const fs::path place = OutputPlace(target);
+  const std::string name = place.filename().string();
+  if (name.empty() || name == "." || name == "..") throw OutputError(cannot + ": it names a folder, not a file");
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return;  // not there yet (or unreachable: the open will say)
-  if (S_ISDIR(st.st_mode)) throw OutputError(target.string() + ": cannot write the " + noun + ": it is a folder");
-  if (!S_ISREG(st.st_mode)) {
-    throw OutputError(target.string() + ": cannot write the " + noun +
-                      ": it is not a regular file (a device or a pipe)");
+  if (::stat(place.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw OutputError(cannot + ": it is a folder");
+    if (!S_ISREG(st.st_mode)) throw OutputError(cannot + ": it is not a regular file (a device or a pipe)");
+    for (const GuardedFile& f : TheGuard().Files) {
+      if (f.Id == *IdentityOf(st)) throw OutputError(cannot + ": it is " + f.What + " of this run");
+    }
+  } else if (errno != ENOENT) {
+    // A name too long for its file system, a loop of links, a closed folder.
+    const int err = errno;
+    throw OutputError(cannot + " (" + Reason(err) + ")", err);
+  }
+  const Place where{IdentityOf(place), IdentityOf(FolderOf(place)), name};
+  if (where.Folder) {
+    for (const GuardedName& n : TheGuard().Names) {
+      if (n.Folder == *where.Folder && EqualsInAnyCase(n.Name, name)) {
+        throw OutputError(cannot + ": the game would read it as " + n.What +
+                          " (it finds its files by name in any case)");
+      }
+    }
+  }
+  for (const OpenOutput& o : TheGuard().Open) {
+    if (o.Where == where) throw OutputError(cannot + ": it is the " + o.Noun + " of this run");
+  }
+}
+
+void CheckStandardOutput(const std::string& noun) {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return;  // a terminal, a pipe, /dev/null
+  const std::string cannot = std::string("standard output: cannot write the ") + noun;
+  const Identity id = *IdentityOf(st);
+  for (const GuardedFile& f : TheGuard().Files) {
+    if (f.Id == id) throw OutputError(cannot + ": it is " + f.What + " of this run");
+  }
+  for (const OpenOutput& o : TheGuard().Open) {
+    if (o.Where.File && *o.Where.File == id) throw OutputError(cannot + ": it is the " + o.Noun + " of this run");
   }
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const auto ia = IdentityOf(a), ib = IdentityOf(b);
+  return ia && ib && *ia == *ib;
 }
+
+bool SamePlace(const fs::path& a, const fs::path& b) { return Place::Of(a) == Place::Of(b); }
+
+// ---- the output -----------------------------------------------------------------------
 
 OutputFile::OutputFile(fs::path target, std::string noun, bool allow_standard_output)
     : target_(std::move(target)), noun_(std::move(noun)) {
   if (allow_standard_output && target_ == kStandardOutputName) {
+    CheckStandardOutput(noun_);
     standard_output_ = true;
     fd_ = STDOUT_FILENO;
     return;
   }
   CheckOutputTarget(target_, noun_);
-  place_ = target_;
-  std::error_code ec;
-  if (fs::is_symlink(target_, ec)) {
-    const fs::path real = fs::canonical(target_, ec);
-    if (!ec) place_ = real;
-  }
-  // Hidden, beside the target (so the rename stays on one file system), and
-  // a name of its own so that no existing file is ever opened.
-  static std::atomic<unsigned> serial{0};
-  const fs::path folder = place_.has_parent_path() ? place_.parent_path() : fs::path(".");
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = ".";
-    name += place_.filename().string();
-    name += ".part-";
-    name += std::to_string(::getpid());
-    name += '-';
-    name += std::to_string(serial++);
-    temp_ = folder / name;
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0 || errno != EEXIST) break;
-  }
+  place_ = OutputPlace(target_);
+  const fs::path folder = FolderOf(place_);
+  RemoveLeftovers(folder);
+  fd_ = OpenUnnamed(folder);
+  unnamed_ = fd_ >= 0;
+  if (!unnamed_) fd_ = OpenNamed(folder, &temp_);
   if (fd_ < 0) {
     const int err = errno;
     temp_.clear();
     Fail(err);
   }
+  Claim(this, target_, noun_);
 }
 
-OutputFile::~OutputFile() { Discard(); }
+OutputFile::~OutputFile() {
+  Discard();
+  Release(this);
+}
 
 void OutputFile::Fail(int err) {
   const std::string name = standard_output_ ? std::string("standard output") : target_.string();
@@ -96,6 +356,15 @@ void OutputFile::Commit() {
   if (standard_output_) {
     fd_ = -1;
     return;
+  }
+  if (unnamed_) {
+    // Whole: now it gets a name, beside the target, for the rename (a link
+    // cannot replace a file).
+    temp_ = NameUnnamed(fd_, FolderOf(place_));
+    if (temp_.empty()) {
+      const int err = errno;
+      Fail(err);
+    }
   }
   const int fd = fd_;
   fd_ = -1;

@@ -40,6 +40,7 @@
 #include "shell/frame_output.h"
 #include "shell/frame_timer.h"
 #include "shell/game.h"
+#include "shell/outputs.h"
 #include "shell/pass_timer.h"
 #include "shell/reduced_flash.h"
 #include "shell/world_checksum.h"
@@ -102,54 +103,6 @@ std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::
   return MakeWindow(options);
 }
 
-// The files this run reads, with what each is for.
-std::vector<std::pair<fs::path, std::string>> RunInputs(const dk::RunOptions& options, const dk::DataDir& data) {
-  std::vector<std::pair<fs::path, std::string>> inputs;
-  inputs.emplace_back(data.Resolve(dk::kMapFileName), "the map file");
-  for (std::size_t slot = 1; slot < dk::kTextureFileNames.size(); ++slot) {
-    inputs.emplace_back(data.Resolve(dk::kTextureFileNames[slot]), "a texture file");
-  }
-  if (options.Script) inputs.emplace_back(*options.Script, "the input script");
-  if (options.PlayDemo) inputs.emplace_back(*options.PlayDemo, "the demo played");
-  if (options.TimeDemo) inputs.emplace_back(*options.TimeDemo, "the demo played");
-  if (options.Config) inputs.emplace_back(*options.Config, "the settings file");
-  if (const auto own = dk::DefaultSettingsFile()) inputs.emplace_back(*own, "the settings file");
-  return inputs;
-}
-
-// Before anything is opened: the demo and the trace go to regular files (or
-// the trace to standard output, "-"), never over one of the run's own inputs
-// and never both to one file.
-void CheckOutputs(const dk::RunOptions& options, const dk::DataDir& data) {
-  struct Output {
-    const std::optional<fs::path>& Path;
-    const char* Noun;
-    bool StandardOutputAllowed;
-  };
-  const Output outputs[] = {{options.Record, "demo file", false}, {options.Trace, "trace file", true}};
-  const auto inputs = RunInputs(options, data);
-  for (const Output& out : outputs) {
-    if (!out.Path || (out.StandardOutputAllowed && *out.Path == dk::kStandardOutputName)) continue;
-    dk::CheckOutputTarget(*out.Path, out.Noun);
-    for (const auto& [input, what] : inputs) {
-      if (dk::SameFile(*out.Path, input)) {
-        throw dk::OutputError(out.Path->string() + ": cannot write the " + out.Noun + ": it is " + what +
-                              " of this run");
-      }
-    }
-  }
-  if (options.Record && options.Trace && *options.Trace != dk::kStandardOutputName) {
-    auto place = [](const fs::path& p) {
-      std::error_code ec;
-      const fs::path real = fs::weakly_canonical(fs::absolute(p, ec), ec);
-      return (ec ? fs::absolute(p, ec) : real).lexically_normal();
-    };
-    if (place(*options.Record) == place(*options.Trace) || dk::SameFile(*options.Record, *options.Trace)) {
-      throw dk::OutputError(options.Record->string() + ": --record and --trace name the same file");
-    }
-  }
-}
-
 // Clears the last words on every way out of the scope that set them.
 struct LastWordsScope {
   explicit LastWordsScope(std::function<std::string()> words) { dk::SetLastWords(std::move(words)); }
@@ -162,7 +115,7 @@ int Play(const dk::RunOptions& options) {
   dk::Session session;
   session.Data = dk::FindDataDir(options.Data);
   session.Seed = options.Seed ? *options.Seed : dk::ClockSeed();
-  CheckOutputs(options, session.Data);
+  dk::CheckOutputs(options, session.Data);
 
   std::vector<std::uint64_t> sums;
   std::unique_ptr<dk::DemoFileOutput> demo_file;
@@ -216,7 +169,7 @@ int Replay(const dk::RunOptions& options) {
   dk::Session session;
   session.Data = dk::FindDataDir(options.Data);
   session.Seed = demo.Seed;
-  CheckOutputs(options, session.Data);
+  dk::CheckOutputs(options, session.Data);
   dk::CheckDemoDataFolder(demo, file, session.Data);
 
   // The screen: the window to watch in, or the headless one, whose clock is

@@ -50,6 +50,23 @@ std::vector<std::string> Strays(const fs::path& dir, const std::vector<std::stri
   return strays;
 }
 
+// The size of the largest regular file the process has open in `dir` (the
+// trace's temporary file, which may have no name). Files it holds elsewhere,
+// such as those it got from the test before it started the game, do not count.
+std::uintmax_t LargestOpenFile(pid_t pid, const fs::path& dir) {
+  std::uintmax_t largest = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    struct stat st {};
+    const fs::path file = fs::read_symlink(entry.path(), ec);
+    if (ec || file.string().rfind(dir.string() + "/", 0) != 0) continue;
+    if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      largest = std::max(largest, static_cast<std::uintmax_t>(st.st_size));
+    }
+  }
+  return largest;
+}
+
 class Outputs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -182,6 +199,125 @@ TEST_F(Outputs, AnOutputOverAnInputOrOntoADeviceIsRefusedAndTouchesNothing) {
             std::vector<std::string>{});
 }
 
+// Every output, not only the demo and the trace by their paths: the dumped
+// frames, standard output, a new file reached by two paths, and a name the
+// game would find in another case. Each is refused before the game starts,
+// in one line, and touches nothing.
+TEST_F(Outputs, EveryOutputIsCheckedAgainstTheInputsAndEachOtherUnderAnySpelling) {
+  ASSERT_EQ(Record().Code, 0);
+  const std::string demo = ReadBytes(dir_ / "run.demo");
+  fs::copy(kData, dir_ / "data", fs::copy_options::recursive);
+  const std::string map = ReadBytes(dir_ / "data" / "Map.Txt");
+  // A data folder whose files are spelt otherwise than the game spells them.
+  fs::copy(kData, dir_ / "upper", fs::copy_options::recursive);
+  fs::rename(dir_ / "upper" / "Map.Txt", dir_ / "upper" / "MAP.TXT");
+  fs::create_directories(dir_ / "frames");
+  fs::create_symlink("../data/Map.Txt", dir_ / "frames" / "frame-000003.png");
+  WriteFile(dir_ / "taken.demo", kOld);
+  // One folder under two names that no path arithmetic can see through.
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  struct Unmount {
+    fs::path Where;
+    bool Mounted;
+    ~Unmount() {
+      if (Mounted) std::system(("umount " + Quote(Where.string())).c_str());
+    }
+  } bind{dir_ / "b", std::system(("mount --bind " + Quote((dir_ / "a").string()) + " " + Quote((dir_ / "b").string()) +
+                                  " 2>/dev/null")
+                                     .c_str()) == 0};
+  const std::string long_name(256, 'n');
+  struct Case {
+    std::vector<std::string> args;
+    std::string redirects;
+    std::string says;
+  };
+  std::vector<Case> cases = {
+      {Play({"--dump-frames", "frames"}, "data"), "",
+       "frames/frame-000003.png: cannot write the picture: it is the map file of this run"},
+      {Play({"--record", "frames/frame-000002.png", "--dump-frames", "frames"}, "data"), "",
+       "frames/frame-000002.png: cannot write the demo file: --dump-frames writes its pictures there"},
+      {Play({"--trace", "-"}, "data"), ">>data/Map.Txt",
+       "standard output: cannot write the trace file: it is the map file of this run"},
+      {{"--timedemo", "run.demo", "--data", "data"}, ">>run.demo",
+       "standard output: cannot write the timedemo line: it is the demo played of this run"},
+      {Play({"--record", "taken.demo", "--trace", "-"}, "data"), ">>taken.demo",
+       "standard output: cannot write the trace file: it is the demo file of this run"},
+      {Play({"--record", "upper/Map.Txt"}, "upper"), "",
+       "upper/Map.Txt: cannot write the demo file: the game would read it as the map file (it finds its files by "
+       "name in any case)"},
+      {Play({"--trace", "upper/Textures/TEX2.DAT"}, "upper"), "",
+       "upper/Textures/TEX2.DAT: cannot write the trace file: the game would read it as a texture file"},
+      {Play({"--record", "upper/TEXTURES"}, "upper"), "",
+       "upper/TEXTURES: cannot write the demo file: the game would read it as the textures folder"},
+      {Play({"--record", ""}), "", "cannot write the demo file: its name is empty"},
+      {Play({"--trace", ""}), "", "cannot write the trace file: its name is empty"},
+      {Play({"--dump-frames", ""}), "", "cannot make the frames folder: its name is empty"},
+      {Play({"--record", "scratch/"}), "", "scratch/: cannot write the demo file: it names a folder, not a file"},
+      {Play({"--trace", "scratch/.."}), "", "scratch/..: cannot write the trace file: it names a folder, not a file"},
+      {Play({"--record", long_name}), "", long_name + ": cannot write the demo file (File name too long)"},
+  };
+  if (bind.Mounted) {
+    cases.push_back({Play({"--record", "a/x", "--trace", "b/x"}), "", "a/x: --record and --trace name the same file"});
+  }
+  for (const Case& c : cases) {
+    const testing::Outcome o = Run(c.args, c.redirects);
+    EXPECT_EQ(o.Code, 1) << c.says;
+    EXPECT_EQ(o.Err.rfind("droskelm: " + c.says, 0), 0u) << o.Err;
+    EXPECT_EQ(Lines(o.Err), 1u) << o.Err;
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "data" / "Map.Txt"), map);
+  EXPECT_EQ(ReadBytes(dir_ / "run.demo"), demo);
+  EXPECT_EQ(ReadBytes(dir_ / "taken.demo"), kOld);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "frames" / "frame-000003.png"));
+  EXPECT_EQ(Strays(dir_ / "frames", {"frame-000003.png"}), std::vector<std::string>{});
+  EXPECT_EQ(Strays(dir_ / "a", {}), std::vector<std::string>{});
+  EXPECT_EQ(Strays(dir_ / "upper", {"MAP.TXT", "Textures"}), std::vector<std::string>{});
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "run.demo", "data", "upper", "frames", "taken.demo", "a", "b"}),
+            std::vector<std::string>{});
+}
+
+// A name as long as the file system allows is written: the temporary file
+// beside it has a short name of its own. A symbolic link that leads to a
+// file not made yet is written where it leads, and stays a link.
+TEST_F(Outputs, ALongNameAndALinkToAFileNotMadeYetAreWrittenWhereTheyLead) {
+  const std::string long_name(250, 'n');
+  fs::create_directories(dir_ / "demos");
+  fs::create_symlink("demos/today.demo", dir_ / "latest.demo");
+  fs::create_symlink("today.trace", dir_ / "demos" / "latest.trace");
+  const testing::Outcome o = Run(Play({"--record", long_name, "--trace", "demos/latest.trace"}));
+  EXPECT_EQ(o.Code, 0) << o.Err;
+  EXPECT_TRUE(fs::is_regular_file(dir_ / long_name));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "demos" / "today.trace"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "demos" / "latest.trace"));
+  const testing::Outcome linked = Run(Play({"--record", "latest.demo"}));
+  EXPECT_EQ(linked.Code, 0) << linked.Err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "latest.demo"));
+  EXPECT_EQ(ReadBytes(dir_ / "demos" / "today.demo"), ReadBytes(dir_ / long_name));
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "run.demo", long_name, "demos", "latest.demo"}),
+            std::vector<std::string>{});
+  EXPECT_EQ(Strays(dir_ / "demos", {"today.demo", "today.trace", "latest.trace"}), std::vector<std::string>{});
+}
+
+// A run killed outright leaves nothing but the files that were there.
+TEST_F(Outputs, ARunKilledOutrightLeavesNothingBehind) {
+  WriteFile(dir_ / "long.script", "0 key x\n6 key w\n30 mouse 40\n1000000000 key esc\n");
+  WriteFile(dir_ / "run.demo", kOld);
+  WriteFile(dir_ / "run.trace", kOld);
+  e2e::Process game({DROSKELM_BINARY, "--headless", "--data", kData, "--script", "long.script", "--seed", "9",
+                     "--record", "run.demo", "--trace", "run.trace"},
+                    e2e::Environment({}, {}), dir_ / "scratch" / "out", dir_ / "scratch" / "err", dir_);
+  ASSERT_TRUE(e2e::WaitFor([&] { return LargestOpenFile(game.Pid(), dir_) > 100'000; }, 60s));
+  game.Kill();
+  EXPECT_EQ(ReadBytes(dir_ / "run.demo"), kOld);
+  EXPECT_EQ(ReadBytes(dir_ / "run.trace"), kOld);
+  // Where the file system gives no unnamed files, what the killed run left is
+  // removed by the next run that writes in the folder.
+  EXPECT_EQ(Record({"--trace", "next.trace"}).Code, 0);
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "long.script", "run.demo", "run.trace", "next.trace"}),
+            std::vector<std::string>{});
+}
+
 TEST_F(Outputs, TheTraceMayGoToStandardOutput) {
   ASSERT_EQ(Record({"--trace", "run.trace"}).Code, 0);
   const testing::Outcome o = Run({"--playdemo", "run.demo", "--headless", "--data", kData, "--trace", "-"});
@@ -246,15 +382,7 @@ TEST_F(Outputs, ASignalCutsTheDemoShortAndThePlaybackSaysSo) {
                        "--record", demo, "--trace", trace},
                       e2e::Environment({}, {}), dir_ / "scratch" / "out", dir_ / "scratch" / "err", dir_);
     // Until the game has shown some frames: its trace's temporary file grows.
-    ASSERT_TRUE(e2e::WaitFor(
-        [&] {
-          for (const auto& entry : fs::directory_iterator(dir_)) {
-            const std::string file = entry.path().filename().string();
-            if (file.rfind("." + trace + ".part", 0) == 0 && fs::file_size(entry.path()) > 100'000) return true;
-          }
-          return false;
-        },
-        60s))
+    ASSERT_TRUE(e2e::WaitFor([&] { return LargestOpenFile(game.Pid(), dir_) > 100'000; }, 60s))
         << ReadBytes(dir_ / "scratch" / "err");
     ::kill(game.Pid(), signal);
     const auto code = game.Wait(60s);
