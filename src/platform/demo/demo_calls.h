@@ -92,7 +92,6 @@ inline constexpr auto kDemoCalls = [] {
   };
 }();
 inline constexpr std::size_t kDemoCallCount = kDemoCalls.size();
-inline constexpr DemoCall kLastDemoCall = static_cast<DemoCall>(kDemoCallCount);
 
 // Each row's signature is the door's (the call may be declared in a base of
 // Platform: its member pointer converts).
