@@ -284,11 +284,12 @@ class WindowTest : public ::testing::Test {
     return !lines.empty() && Field(lines.back(), "Screen") == screen;
   }
 
-  void ExpectCleanExit() {
+  // Exit code 0, and nothing on standard error but `said`.
+  void ExpectCleanExit(const std::string& said = "") {
     const auto code = game_->Wait(kLong);
     ASSERT_TRUE(code.has_value()) << "the game did not end";
     EXPECT_EQ(*code, 0) << Slurp(scratch_ / "game.err");
-    EXPECT_EQ(Slurp(scratch_ / "game.err"), "");
+    EXPECT_EQ(Slurp(scratch_ / "game.err"), said);
   }
 
   fs::path scratch_;
@@ -577,9 +578,9 @@ TEST_P(ScreenshotTest, F12SavesThePictureAndTheGameNeverSeesIt) {
   const std::string said = "droskelm: screenshot saved as ";
   auto saved = [&] {
     std::vector<fs::path> paths;
-    std::stringstream out(Slurp(scratch_ / "game.out"));
+    std::stringstream err(Slurp(scratch_ / "game.err"));
     std::string line;
-    while (std::getline(out, line)) {
+    while (std::getline(err, line)) {
       if (line.rfind(said, 0) == 0) paths.emplace_back(line.substr(said.size()));
     }
     return paths;
@@ -590,6 +591,8 @@ TEST_P(ScreenshotTest, F12SavesThePictureAndTheGameNeverSeesIt) {
   ASSERT_TRUE(WaitFor([&] { return saved().size() == 2; }, kLong)) << Slurp(scratch_ / "game.err");
   // Had F12 reached the game, the title would have ended.
   EXPECT_EQ(Trace().size(), 1u);
+  // Standard output carries the trace and nothing else.
+  EXPECT_EQ(Slurp(scratch_ / "game.out"), Trace().at(0) + "\n");
   EXPECT_TRUE(TraceReached("title"));
 
   const auto paths = saved();
@@ -611,7 +614,7 @@ TEST_P(ScreenshotTest, F12SavesThePictureAndTheGameNeverSeesIt) {
     EXPECT_EQ(wrong, 0) << path;
   }
   SendWindowClose(display_, std::stoul(window));
-  ExpectCleanExit();
+  ExpectCleanExit(said + paths[0].string() + "\n" + said + paths[1].string() + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ScreenshotTest, ::testing::Bool(),

@@ -71,7 +71,9 @@ void TakeScreenshot(const std::uint8_t* pixels, const DacColours& palette, bool 
   try {
     const auto folder = ScreenshotFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     const auto path = SaveScreenshot(folder, std::time(nullptr), pixels, palette, raw);
-    std::cout << "droskelm: screenshot saved as " << path.string() << std::endl;
+    // A message like every other, on standard error: standard output may be
+    // carrying the trace.
+    std::cerr << "droskelm: screenshot saved as " << path.string() << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "droskelm: no screenshot: " << e.what() << std::endl;
   }
