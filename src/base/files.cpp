@@ -77,6 +77,20 @@ bool HasLfOnlyLineEnds(const std::string& bytes) {
   return bytes.find('\n') != std::string::npos && bytes.find('\r') == std::string::npos;
 }
 
+bool HasCrOnlyLineEnds(const std::string& bytes) {
+  for (std::size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1)) {
+    if (at + 1 == bytes.size() || bytes[at + 1] != '\n') return true;
+  }
+  return false;
+}
+
+// POSIX: the null device is the character device /dev/null is, under any name.
+bool IsNullDevice(const fs::path& path) {
+  struct stat st {}, null {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 &&
+         S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
+}
+
 std::string QuoteForMessage(const std::string& token) {
   static const char kHex[] = "0123456789abcdef";
   std::string out = "\"";

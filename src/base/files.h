@@ -38,6 +38,13 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // file converted to Unix line ends, which the game would read as one line.
 bool HasLfOnlyLineEnds(const std::string& bytes);
 
+// True when some line ends in a carriage return alone (an old Mac's line
+// ends), which a reader of LF or CR LF lines would take for one long line.
+bool HasCrOnlyLineEnds(const std::string& bytes);
+
+// True when `path` is the null device (/dev/null): read, it is an empty file.
+bool IsNullDevice(const std::filesystem::path& path);
+
 // Text quoted for an error message: bytes that are not printable ASCII are
 // written as \xHH, so binary garbage cannot upset the terminal.
 std::string QuoteForMessage(const std::string& text);

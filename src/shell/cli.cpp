@@ -264,9 +264,16 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
   }
   if (settings) {
     try {
-      std::string text = ReadRegularFile(*settings, "settings file", kMaxSettingsBytes);
+      // The null device is an empty file, as for most programs (--config /dev/null: no settings).
+      std::string text = IsNullDevice(*settings) ? std::string()
+                                                 : ReadRegularFile(*settings, "settings file", kMaxSettingsBytes);
       // An editor's UTF-8 byte-order mark is not part of the first name.
       if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+      if (HasCrOnlyLineEnds(text)) {
+        throw LoadError(settings->string() +
+                        ": its lines end in a carriage return alone (old Mac line ends); save it with LF or "
+                        "CR LF line ends");
+      }
       CheckSettings(text);
       std::istringstream in(text);
       app.parse_from_stream(in);

@@ -208,6 +208,9 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
        "2097164 bytes, far more than any settings file the game reads (at most 1 MB)"},
       {std::string(100000, 'k') + " = 1\n",
        "unknown setting \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"... (100000 bytes)"},
+      // Lines that end in a carriage return alone read as one line.
+      {"fps = 30\rscale = 3\r", "its lines end in a carriage return alone (old Mac line ends)"},
+      {"scale = 3\r\nfps = 30\rfullscreen = 1\n", "its lines end in a carriage return alone"},
   };
   for (const Case& c : cases) {
     Write(Own(), c.text);
@@ -260,6 +263,22 @@ TEST_F(SettingsTest, TheCommandLineRefusesTheSameValues) {
   ASSERT_EQ(Parse({"--fullscreen=false", "--integer-scale"}, &o), ParseOutcome::Run);
   EXPECT_FALSE(o.Sdl.Fullscreen);
   EXPECT_TRUE(o.Sdl.IntegerScale);
+}
+
+// CR LF line ends are read as they are meant; the null device is an empty
+// file: no settings, the defaults.
+TEST_F(SettingsTest, CrLfLinesAndTheNullDeviceAreRead) {
+  Write(dir_ / "crlf.ini", "scale = 4\r\nfps = 40\r\n");
+  RunOptions o;
+  std::string err;
+  ASSERT_EQ(Parse({"--config", (dir_ / "crlf.ini").string()}, &o, &err), ParseOutcome::Run) << err;
+  EXPECT_EQ(o.Sdl.Scale, 4);
+  EXPECT_EQ(o.Fps, 40);
+  Write(Own(), "scale = 5\n");  // not read: --config names the file
+  RunOptions none;
+  ASSERT_EQ(Parse({"--config", "/dev/null"}, &none, &err), ParseOutcome::Run) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(none.Sdl.Scale, RunOptions().Sdl.Scale);
 }
 
 TEST_F(SettingsTest, AGivenFileMustBeThere) {
