@@ -71,6 +71,8 @@ int TakeEndSignal() {
   return signal;
 }
 
+bool EndSignalWaiting() { return signal_taken == 0 && caught_signal != 0; }
+
 std::string SignalName(int signal) {
   switch (signal) {
     case SIGTERM: return "SIGTERM";

@@ -27,6 +27,8 @@ void CatchEndSignals();
 // The signal caught first and not yet taken, or 0; taking it leaves 0 for
 // every later caller, so that only one place acts on it.
 int TakeEndSignal();
+// True while a signal caught waits to be taken (a pause ends for it).
+bool EndSignalWaiting();
 
 // "SIGTERM" and so on.
 std::string SignalName(int signal);

@@ -3,13 +3,16 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "base/files.h"
+#include "platform/pc/controls.h"
 #include "world/data_files.h"
 
 namespace dk {
@@ -21,9 +24,25 @@ namespace {
 #endif
 
 // The options a settings file may hold: the window's.
-const std::set<std::string> kSettings = {"--fullscreen",        "--scale",           "--integer-scale",
-                                         "--mouse-sensitivity", "--raw-screenshots", "--fps",
-                                         "--flash"};
+const std::set<std::string> kSettings = [] {
+  std::set<std::string> names = {"--fullscreen", "--scale", "--integer-scale", "--mouse-sensitivity",
+                                 "--raw-screenshots", "--fps", "--flash", "--keys", "--keyboard"};
+  for (const ActionInfo& a : kActions) names.insert("--" + std::string(a.Setting));
+  return names;
+}();
+
+// More keys than any action needs.
+constexpr int kMaxKeysABinding = 16;
+
+// One of `words`, or a ValidationError naming them.
+CLI::Validator OneOf(const std::string& first, const std::string& second) {
+  return CLI::Validator(
+      [first, second](const std::string& value) -> std::string {
+        if (value == first || value == second) return {};
+        return QuoteForMessage(value) + " is neither " + first + " nor " + second;
+      },
+      "");
+}
 
 // "native", or a whole number of passes a second within the governor's range.
 int ParseFps(const std::string& text) {
@@ -67,8 +86,10 @@ void Describe(CLI::App& app, RunOptions* o) {
       "droskelm - a first-person dungeon game in 320 x 200 with 256 colours.\n"
       "Collect 30 of the 40 bottles, burn the monsters with fireballs, stay alive.\n"
       "Keys: mouse turns; W A S D and the mouse buttons move; Space or both buttons\n"
-      "cast a fireball; Tab shows the map; Esc ends the game. With no arguments the\n"
-      "game runs in a window on the data in the current folder or the shipped data.");
+      "cast a fireball; Tab shows the map; P pauses; Esc ends the game. With no\n"
+      "arguments the game runs in a window on the data in the current folder or the\n"
+      "shipped data.");
+  app.footer("Keys are named by their place on a US keyboard: " + KeyNames() + ".");
   app.set_version_flag("--version", std::string("droskelm ") + DROSKELM_VERSION);
   app.get_formatter()->column_width(30);
 
@@ -133,6 +154,38 @@ void Describe(CLI::App& app, RunOptions* o) {
          "for players whom flashing light can harm")
       ->type_name("full|reduced")
       ->group("Window");
+  app.add_option_function<std::string>(
+         "--keys", [o](const std::string& text) { o->Sdl.KeysByLayout = text == "layout"; },
+         "position (the default): a key acts by where it sits, as the US keyboard's key there; layout: by "
+         "the character the desktop's layout gives it")
+      ->check(OneOf("position", "layout"))
+      ->type_name("position|layout")
+      ->group("Controls");
+  app.add_option_function<std::string>(
+         "--keyboard", [o](const std::string& text) { o->Sdl.PcRepeat = text == "pc"; },
+         "steady (the default): held walking, strafing and casting keys act every pass, together; pc: the PC "
+         "keyboard's own repeat, after a stand-still, the last key only")
+      ->check(OneOf("steady", "pc"))
+      ->type_name("steady|pc")
+      ->group("Controls");
+  for (const ActionInfo& a : kActions) {
+    // The file's "forward = W Up" comes as two values.
+    app.add_option_function<std::vector<std::string>>(
+           "--" + std::string(a.Setting),
+           [o, which = a.Which, setting = std::string(a.Setting)](const std::vector<std::string>& names) {
+             std::string keys;
+             for (const std::string& name : names) keys += name + " ";
+             try {
+               o->Sdl.Bindings.Bind(which, keys);
+             } catch (const std::invalid_argument& e) {
+               throw CLI::ValidationError("--" + setting, e.what());
+             }
+           },
+           "Keys and mouse buttons for " + std::string(a.Setting) + " (default \"" + std::string(a.Defaults) + "\")")
+        ->type_name("KEYS")
+        ->expected(1, kMaxKeysABinding)
+        ->group("Controls");
+  }
   app.add_option("--config", o->Config,
                  "Settings file to read: the Window options above as name = value lines "
                  "(default: ~/.config/droskelm/droskelm.ini where it exists)")
@@ -187,7 +240,45 @@ bool IsPlainText(const std::string& text) {
 // Checks the settings file's lines before they are taken, so that an unknown
 // or misplaced name is reported as such, and that what the parser says of a
 // value can only repeat a short line of plain text.
+// The bindings of the settings file, checked line by line so that a
+// message can name the line.
+void CheckBindings(const std::string& text) {
+  Controls controls;
+  std::array<int, kActionCount> line_of{};
+  std::istringstream lines(text);
+  std::string line;
+  auto trim = [](std::string t) {
+    const auto from = t.find_first_not_of(" \t\r");
+    if (from == std::string::npos) return std::string();
+    return t.substr(from, t.find_last_not_of(" \t\r") - from + 1);
+  };
+  for (int n = 1; std::getline(lines, line); ++n) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = trim(line.substr(0, eq));
+    std::string value = trim(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    for (const ActionInfo& a : kActions) {
+      if (name != a.Setting) continue;
+      try {
+        controls.Bind(a.Which, value);
+      } catch (const std::invalid_argument& e) {
+        throw CLI::ConfigError("line " + std::to_string(n) + ": " + name + ": " + e.what());
+      }
+      line_of[static_cast<std::size_t>(a.Which)] = n;
+    }
+  }
+  if (const auto clash = controls.FindClash()) {
+    const int n = std::max(line_of[static_cast<std::size_t>(clash->First)],
+                           line_of[static_cast<std::size_t>(clash->Second)]);
+    throw CLI::ConfigError("line " + std::to_string(n) + ": " + clash->Message);
+  }
+}
+
 void CheckSettings(const std::string& text) {
+  CheckBindings(text);
   std::istringstream in(text);
   for (const CLI::ConfigItem& item : CLI::ConfigTOML().from_config(in)) {
     if (!item.parents.empty() || item.name == "++" || item.name == "--") {
@@ -195,8 +286,13 @@ void CheckSettings(const std::string& text) {
     }
     if (kSettings.count("--" + item.name) == 0) {
       std::string known;
-      for (const std::string& name : kSettings) known += (known.empty() ? "" : ", ") + name.substr(2);
-      throw CLI::ConfigError("unknown setting " + Shown(item.name) + " (the settings are " + known + ")");
+      for (const std::string& name : kSettings) {
+        const bool action = std::any_of(kActions.begin(), kActions.end(),
+                                        [&](const ActionInfo& a) { return name.substr(2) == a.Setting; });
+        if (!action) known += (known.empty() ? "" : ", ") + name.substr(2);
+      }
+      throw CLI::ConfigError("unknown setting " + Shown(item.name) + " (the settings are " + known +
+                             ", and the keys of each action: see --help)");
     }
     if (item.inputs.empty() || (item.inputs.size() == 1 && item.inputs[0].empty())) {
       throw CLI::ConfigError("setting \"" + item.name + "\" has no value");
@@ -289,6 +385,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
     // the recording's unless the command line asks.
     if (!fps_given && (o->PlayDemo || o->TimeDemo)) o->Fps.reset();
   }
+  if (const auto clash = o->Sdl.Bindings.FindClash()) return fail(clash->Message);
   const int demo_modes = (o->Record ? 1 : 0) + (o->PlayDemo ? 1 : 0) + (o->TimeDemo ? 1 : 0);
   if (demo_modes > 1) return fail("--record, --playdemo and --timedemo exclude each other");
   if (o->Script && !o->Headless) return fail("--script needs --headless");

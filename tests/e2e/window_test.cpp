@@ -297,8 +297,9 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Process> xvfb_, wm_, game_;
 };
 
-// A click that brings the focus back to the window does not walk, however
-// long the button stays down; once it is released, the button walks again.
+// The window losing the focus pauses the game; the click that brings the
+// focus back ends the pause and does not walk, however long the button
+// stays down; once it is released, the button walks again.
 TEST_F(WindowTest, TheClickThatGivesTheFocusDoesNotWalk) {
   StartGame({});
   const std::string window = WaitForWindow();
@@ -310,11 +311,15 @@ TEST_F(WindowTest, TheClickThatGivesTheFocusDoesNotWalk) {
   };
 
   FocusNothing(display_);
-  ASSERT_TRUE(frames_from_now(5));
+  // Paused: no pass ends while the window is without the focus.
+  std::this_thread::sleep_for(500ms);
+  const std::size_t paused_at = Trace().size();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(Trace().size(), paused_at) << "the game went on without the focus";
   Xdotool({"mousemove", "--window", window, "480", "360"});
   Xdotool({"mousedown", "1"});  // the click, while the window is without the focus
   Xdotool({"windowfocus", "--sync", window});
-  ASSERT_TRUE(frames_from_now(5));
+  ASSERT_TRUE(frames_from_now(5)) << "the click did not end the pause";
   const std::string x_held = Field(Trace().back(), "PlayerX");
   ASSERT_TRUE(frames_from_now(40));
   EXPECT_EQ(Field(Trace().back(), "PlayerX"), x_held) << "the click that gave the focus walked";
@@ -499,6 +504,90 @@ TEST_F(WindowTest, KeysAndMouseDriveTheGameToTheCreditsAndAnExit) {
   }
 }
 
+// On a French (AZERTY) desktop the key in the W position (which prints Z)
+// walks forward from the first pass, and held with D walks a diagonal; a
+// pause of seconds leaves the tick count going on where it stood; the demo
+// so recorded replays headless to the same trace. `keys = layout` keeps the
+// desktop's characters: the same key is Z, and walks not.
+class KeysByPositionTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeysByPositionTest, TheWPlaceWalksOnAFrenchDesktopAndAPauseStopsTheClock) {
+  const bool by_layout = GetParam();
+  ASSERT_TRUE(FindProgram("setxkbmap").has_value()) << "setxkbmap is not installed (x11-xkb-utils)";
+  const ToolResult layout = RunTool({"setxkbmap", "-display", display_, "fr"}, Env(), scratch_, kLong);
+  ASSERT_EQ(layout.Code, 0) << layout.Err;
+  const fs::path demo = scratch_ / "fr.demo";
+  std::vector<std::string> args = {"--record", demo.string()};
+  if (by_layout) args.insert(args.end(), {"--keys", "layout"});
+  StartGame(args);
+  const std::string window = WaitForWindow();
+  Keys(window, {"x"});
+  ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong)) << "the title did not take the key";
+  const auto frames_from_now = [&](std::size_t n) {
+    const std::size_t until = Trace().size() + n;
+    return WaitFor([&] { return Trace().size() >= until; }, kLong);
+  };
+  ASSERT_TRUE(frames_from_now(3));
+  const std::size_t before_walk = Trace().size();
+  Xdotool({"keydown", "z"});  // the W position on this layout
+  ASSERT_TRUE(frames_from_now(12));
+  Xdotool({"keydown", "d"});
+  ASSERT_TRUE(frames_from_now(12));
+  Xdotool({"keyup", "d"});
+  Xdotool({"keyup", "z"});
+  ASSERT_TRUE(frames_from_now(8));
+
+  Keys(window, {"p"});
+  std::this_thread::sleep_for(500ms);
+  const std::size_t paused_at = Trace().size();
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(Trace().size(), paused_at) << "P did not pause";
+  Keys(window, {"p"});
+  ASSERT_TRUE(frames_from_now(5)) << "P did not end the pause";
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitFor([&] { return TraceReached("credits"); }, kLong));
+  Keys(window, {"Escape"});
+  ExpectCleanExit();
+
+  const auto lines = Trace();
+  auto real = [&](std::size_t i, const char* name) { return ParseReal(Field(lines.at(i), name)).value_or(Real{}); };
+  const std::size_t first_step = before_walk + 1;  // the pass after the key went down has walked
+  // Forward and sideways by turns, a step a pass: a diagonal.
+  std::size_t moved = 0, along = 0, across = 0;
+  std::int64_t longest_gap = 0;
+  for (std::size_t i = before_walk; i + 1 < lines.size(); ++i) {
+    if (Field(lines[i + 1], "Screen") != "play") break;
+    const bool dx = real(i + 1, "PlayerX") != real(i, "PlayerX");
+    const bool dy = real(i + 1, "PlayerY") != real(i, "PlayerY");
+    if (dx || dy) ++moved;
+    if (i >= before_walk + 14 && i < before_walk + 24) {
+      along += dx ? 1 : 0;
+      across += dy ? 1 : 0;
+    }
+    longest_gap = std::max<std::int64_t>(longest_gap, std::stoll(Field(lines[i + 1], "Tick")) - std::stoll(Field(lines[i], "Tick")));
+  }
+  if (by_layout) {
+    EXPECT_EQ(real(lines.size() - 1, "PlayerX"), real(before_walk, "PlayerX")) << "Z walked by the layout";
+  } else {
+    EXPECT_GE(moved, 24u) << "W held did not walk on every pass";
+    EXPECT_NE(real(first_step + 2, "PlayerX"), real(first_step, "PlayerX")) << "a stand-still after the first step";
+    EXPECT_GE(std::min(along, across), 4u) << "W with D did not walk a diagonal";
+  }
+  // 2.5 s of pause are 45 ticks; a pass is under 2.
+  EXPECT_LE(longest_gap, 10) << "the clock ran on in the pause";
+
+  const ToolResult replay = RunTool({DROSKELM_BINARY, "--timedemo", demo.string(), "--data", DROSKELM_DATA_DIR,
+                                     "--trace", (scratch_ / "replay.trace").string()},
+                                    Environment({"DISPLAY"}, {}), scratch_, kLong);
+  ASSERT_EQ(replay.Code, 0) << replay.Err;
+  std::string recorded;
+  for (const auto& line : lines) recorded += line + "\n";
+  EXPECT_EQ(Slurp(scratch_ / "replay.trace"), recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, KeysByPositionTest, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "ByLayout" : "ByPosition"); });
+
 // Without options the game keeps the pace it was made for, about 30 passes a
 // second, while the player walks and turns; a loose range, for a loaded
 // machine (scripts/measure-cpu measures it properly).
@@ -565,6 +654,43 @@ TEST_P(CloseTest, ClosingTheWindowEndsTheGameWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(Window, CloseTest, ::testing::Bool(),
                          [](const auto& p) { return std::string(p.param ? "DuringPlay" : "OnTheTitle"); });
+
+// A paused game still ends when its window is closed (0) or by a signal
+// (128 + its number), and it shows "PAUSED" over the picture meanwhile.
+class PausedEndTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PausedEndTest, ClosingOrASignalEndsAPausedGame) {
+  const bool by_signal = GetParam();
+  const RgbaImage title = HeadlessFrames(scratch_, "0 key x\n", 1).at(0);
+  StartGame({});
+  const std::string window = WaitForWindow();
+  Keys(window, {"x"});
+  ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong));
+  Keys(window, {"p"});
+  std::this_thread::sleep_for(500ms);
+  const std::size_t paused_at = Trace().size();
+  // The sign: white among the picture's middle rows.
+  const RgbaImage grab = Grab(window);
+  int white = 0;
+  for (int x = 0; x < grab.Width; ++x) {
+    const auto* p = &grab.Pixels[(static_cast<std::size_t>(grab.Height / 2) * grab.Width + x) * 4];
+    if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++white;
+  }
+  EXPECT_GT(white, 20) << "no PAUSED sign";
+  if (by_signal) {
+    ::kill(game_->Pid(), SIGTERM);
+    const auto code = game_->Wait(kLong);
+    ASSERT_TRUE(code.has_value()) << "the paused game did not end";
+    EXPECT_EQ(*code, 128 + SIGTERM);
+  } else {
+    SendWindowClose(display_, std::stoul(window));
+    ExpectCleanExit();
+  }
+  EXPECT_EQ(Trace().size(), paused_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, PausedEndTest, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "BySignal" : "ByClosing"); });
 
 class ScreenshotTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
 

@@ -36,9 +36,21 @@ class FakeHost final : public EmulatedPc {
   }
   void HostSetVideoMode(std::int32_t) override {}
   void HostShowScreen(const std::uint8_t*) override { ++shown; }
+  void HostShowPaused(bool paused) override { paused_signs.push_back(paused); }
+
+ public:
+  std::vector<bool> paused_signs;
+
+ private:
 
   std::vector<std::pair<std::int64_t, std::function<void(FakeHost&)>>> events_;
 };
+
+PcSettings PcRepeat() {
+  PcSettings s;
+  s.PcRepeat = true;
+  return s;
+}
 
 KeyPress Letter(char c) {
   KeyPress p;
@@ -59,7 +71,7 @@ std::string ReadFor(EmulatedPc& pc, int polls) {
 }
 
 TEST(EmulatedPc, AHeldKeyRepeatsThroughThePollsUntilItsRelease) {
-  FakeHost pc;
+  FakeHost pc(PcRepeat());
   pc.SetVideoMode(kVideoModeGraphics);
   pc.At(0, [](FakeHost& h) { h.KeyDown(17, Letter('w')); });
   pc.At(Typematic::kDelayUs + 3 * Typematic::kIntervalUs + Typematic::kIntervalUs / 2,
@@ -71,7 +83,7 @@ TEST(EmulatedPc, AHeldKeyRepeatsThroughThePollsUntilItsRelease) {
 }
 
 TEST(EmulatedPc, EmptyPollsNapButNeverPastTheNextRepeat) {
-  FakeHost pc;
+  FakeHost pc(PcRepeat());
   pc.SetVideoMode(kVideoModeGraphics);
   for (int i = 0; i < EmulatedPc::kPollsBeforeNap; ++i) EXPECT_FALSE(pc.KeyAvailable());
   EXPECT_TRUE(pc.waits.empty()) << "the first polls wait for nothing";
@@ -125,7 +137,7 @@ TEST(EmulatedPc, ButtonsCountOnlyWhileCapturedAndNotTheClickThatCaptured) {
 
 TEST(EmulatedPc, FocusLostEndsTheRepeatAndTextModeToo) {
   for (const bool by_text_mode : {false, true}) {
-    FakeHost pc;
+    FakeHost pc(PcRepeat());
     pc.SetVideoMode(kVideoModeGraphics);
     pc.KeyDown(17, Letter('w'));
     EXPECT_EQ(pc.ReadKeyChar(), 'w');
@@ -140,7 +152,10 @@ TEST(EmulatedPc, FocusLostEndsTheRepeatAndTextModeToo) {
 }
 
 TEST(EmulatedPc, TheClockStartsAtTheTimeOfDayAndThePaceHoldsThePass) {
-  FakeHost pc(PcSettings{1.0, 20, TimeOfDayMs(10, 0, 0, 0)});
+  PcSettings settings;
+  settings.PassesPerSecond = 20;
+  settings.StartTimeOfDayMs = TimeOfDayMs(10, 0, 0, 0);
+  FakeHost pc(settings);
   EXPECT_EQ(pc.TickCount(), BiosTicksFromMs(TimeOfDayMs(10, 0, 0, 0)));
   pc.DelayMs(kPassDelayMs);
   EXPECT_EQ(pc.now_us, 50 * kMs) << "one pass at 20 a second";
@@ -148,6 +163,125 @@ TEST(EmulatedPc, TheClockStartsAtTheTimeOfDayAndThePaceHoldsThePass) {
   pc.DelayMs(kPassDelayMs);
   EXPECT_EQ(pc.now_us, 100 * kMs);
   EXPECT_EQ(pc.TickCount(), BiosTicksFromMs(TimeOfDayMs(10, 0, 0, 100)));
+}
+
+// The characters the game reads in `passes` passes of its frame loop: its
+// pass delay, then one key at the most.
+std::string Passes(EmulatedPc& pc, int passes) {
+  std::string got;
+  for (int i = 0; i < passes; ++i) {
+    pc.DelayMs(kPassDelayMs);
+    if (pc.KeyAvailable()) got += static_cast<char>(pc.ReadKeyChar());
+  }
+  return got;
+}
+
+KeyPress Named(PcKey key) {
+  KeyPress p;
+  p.Key = key;
+  return p;
+}
+
+TEST(EmulatedPc, SteadyKeysGiveTheirCharacterEveryPassAndTakeTurns) {
+  FakeHost pc;
+  pc.SetVideoMode(kVideoModeGraphics);
+  pc.KeyDown(17, Letter('w'));
+  EXPECT_EQ(Passes(pc, 6), "wwwwww") << "no stand-still after the first";
+  pc.KeyDown(32, Letter('d'));
+  EXPECT_EQ(Passes(pc, 6), "dwdwdw") << "W and D held walk and strafe by turns";
+  pc.KeyDown(57, Named(PcKey::Space));
+  EXPECT_EQ(Passes(pc, 3).size(), 3u);
+  pc.KeyUp(32);
+  pc.KeyUp(57);
+  pc.KeyDown(15, Named(PcKey::Tab));
+  EXPECT_EQ(Passes(pc, 4), "\twww") << "Tab once a press, W on";
+  pc.KeyUp(17);
+  pc.KeyUp(15);
+  EXPECT_EQ(Passes(pc, 4), "");
+  // The credits' waits are not passes: a held key does not end them.
+  pc.KeyDown(17, Letter('w'));
+  EXPECT_EQ(ReadFor(pc, 1), "w");
+  pc.DelayMs(1);
+  EXPECT_FALSE(pc.KeyAvailable());
+}
+
+TEST(EmulatedPc, KeysActByPositionUnlessByLayout) {
+  // The key in the W position of a French keyboard prints Z; the one in
+  // the A position prints Q.
+  KeyPress w_place = Letter('z');
+  w_place.Scan = PcLetterScan('w' - 'a');
+  KeyPress a_place = Letter('q');
+  a_place.Scan = PcLetterScan('a' - 'a');
+  for (const bool by_layout : {false, true}) {
+    PcSettings settings;
+    settings.KeysByLayout = by_layout;
+    FakeHost pc(settings);
+    pc.SetVideoMode(kVideoModeGraphics);
+    pc.KeyDown(1, w_place);
+    pc.KeyUp(1);
+    pc.KeyDown(2, a_place);
+    pc.KeyUp(2);
+    EXPECT_EQ(ReadFor(pc, 2), by_layout ? "zq" : "wa") << by_layout;
+  }
+}
+
+TEST(EmulatedPc, BoundKeysAndButtonsGiveTheirActionAndFreedKeysNothing) {
+  PcSettings settings;
+  settings.Bindings.Bind(Action::Forward, "Up Keypad8");
+  settings.Bindings.Bind(Action::Map, "M Mouse3");
+  FakeHost pc(settings);
+  pc.SetVideoMode(kVideoModeGraphics);
+  pc.CaptureMouse(true);
+  for (const PcKey k : {PcKey::Up, PcKey::Pad8}) {
+    pc.KeyDown(1, Named(k));
+    pc.KeyUp(1);
+  }
+  pc.KeyDown(2, Letter('w'));  // W walks no more
+  pc.KeyUp(2);
+  pc.KeyDown(3, Letter('m'));
+  pc.KeyUp(3);
+  pc.KeyDown(4, Letter('x'));  // a key bound to nothing types itself
+  pc.KeyUp(4);
+  EXPECT_EQ(ReadFor(pc, 4), "ww\tx");
+  pc.MouseButtons(4);
+  EXPECT_EQ(ReadFor(pc, 1), "\t") << "the middle button shows the map";
+  EXPECT_EQ(pc.ReadMouseButtons(), 0);
+  pc.MouseButtons(1);
+  EXPECT_EQ(pc.ReadMouseButtons(), 1) << "bound to nothing now, the left button is itself";
+  pc.MouseButtons(0);
+}
+
+TEST(Controls, RefusesWhatNamesNoKeyOrAKeyTwice) {
+  Controls c;
+  EXPECT_THROW(c.Bind(Action::Cast, "  "), std::invalid_argument);
+  EXPECT_THROW(c.Bind(Action::Cast, "Space Spcae"), std::invalid_argument);
+  EXPECT_THROW(c.Bind(Action::Cast, "Space space"), std::invalid_argument);
+  EXPECT_FALSE(c.FindClash().has_value());
+  c.Bind(Action::Cast, "W");
+  const auto clash = c.FindClash();
+  ASSERT_TRUE(clash.has_value()) << "W is forward's too";
+  EXPECT_EQ(clash->Message, "W is bound to both forward and cast");
+  EXPECT_EQ(KeyIdOfName("keypad8"), KeyIdOfNamed(PcKey::Pad8));
+  EXPECT_EQ(KeyIdOfName("mouse1"), KeyIdOfButton(0));
+}
+
+TEST(EmulatedPc, APauseHoldsTheCallWithTheClockStopped) {
+  FakeHost pc;
+  pc.SetVideoMode(kVideoModeGraphics);
+  pc.CaptureMouse(true);
+  const std::int32_t before = pc.TickCount();
+  pc.At(0, [](FakeHost& h) { h.KeyDown(25, Letter('p')); });
+  pc.At(10'000 * kMs, [](FakeHost& h) { h.MouseButtons(1); });  // a click resumes
+  EXPECT_FALSE(pc.KeyAvailable()) << "P is no key for the game";
+  EXPECT_GE(pc.now_us, 10'000 * kMs) << "the call was held";
+  EXPECT_EQ(pc.paused_signs, (std::vector<bool>{true, false}));
+  EXPECT_EQ(pc.TickCount(), before) << "no time passed for the game";
+  EXPECT_EQ(pc.ReadMouseButtons(), 0) << "the click that resumed does not walk";
+  // The pause key again, held and pressed twice, pauses and resumes.
+  pc.At(pc.now_us, [](FakeHost& h) { h.KeyDown(0x45, Named(PcKey::Pause)); h.KeyUp(0x45); });
+  pc.At(pc.now_us + 3'000 * kMs, [](FakeHost& h) { h.KeyDown(0x45, Named(PcKey::Pause)); });
+  pc.DelayMs(kPassDelayMs);
+  EXPECT_EQ(pc.TickCount(), BiosTicksFromMs(5)) << "only the pass's own 5 ms passed";
 }
 
 }  // namespace

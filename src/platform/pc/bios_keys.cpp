@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace dk {
 
@@ -112,6 +113,35 @@ std::uint8_t PcLetterScan(int index) {
 std::uint8_t PcDigitScan(char digit) {
   if (digit == '0') return 11;
   return digit >= '1' && digit <= '9' ? static_cast<std::uint8_t>(2 + (digit - '1')) : 0;
+}
+
+namespace {
+// The typing block's other keys: scan code, unshifted US character.
+constexpr std::array<std::pair<std::uint8_t, char>, 11> kPunctuation = {{
+    {12, '-'}, {13, '='}, {26, '['}, {27, ']'}, {43, '\\'}, {39, ';'}, {40, '\''}, {41, '`'}, {51, ','}, {52, '.'}, {53, '/'},
+}};
+}  // namespace
+
+std::uint8_t UsCharOfScan(std::uint8_t scan) {
+  for (int i = 0; i < 26; ++i) {
+    if (PcLetterScan(i) == scan) return static_cast<std::uint8_t>('a' + i);
+  }
+  for (char d = '0'; d <= '9'; ++d) {
+    if (PcDigitScan(d) == scan) return static_cast<std::uint8_t>(d);
+  }
+  for (const auto& [s, c] : kPunctuation) {
+    if (s == scan) return static_cast<std::uint8_t>(c);
+  }
+  return 0;
+}
+
+std::uint8_t UsScanOfChar(std::uint8_t c) {
+  if (c >= 'a' && c <= 'z') return PcLetterScan(c - 'a');
+  if (c >= '0' && c <= '9') return PcDigitScan(static_cast<char>(c));
+  for (const auto& [s, ch] : kPunctuation) {
+    if (static_cast<std::uint8_t>(ch) == c) return s;
+  }
+  return 0;
 }
 
 std::optional<BiosKey> BiosWord(const KeyPress& p) {

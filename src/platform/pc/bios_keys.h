@@ -24,6 +24,7 @@ enum class PcKey : std::uint8_t {
   Pad0, Pad1, Pad2, Pad3, Pad4, Pad5, Pad6, Pad7, Pad8, Pad9, PadPeriod,
   PadDivide, PadMultiply, PadMinus, PadPlus, PadEnter,
   Escape, Tab, Enter, Backspace, Space,
+  Pause,  // gives the BIOS nothing: the host's pause key
 };
 
 struct KeyPress {
@@ -45,5 +46,11 @@ std::optional<BiosKey> BiosWord(const KeyPress& press);
 // on the US keyboard, and of the digit key '0'..'9'.
 std::uint8_t PcLetterScan(int index);
 std::uint8_t PcDigitScan(char digit);
+
+// The unshifted character of the US keyboard's typing key with PC scan code
+// `scan` (letters in lower case), 0 for a key that types none; and the scan
+// code of the US key that types `c` unshifted, 0 for none.
+std::uint8_t UsCharOfScan(std::uint8_t scan);
+std::uint8_t UsScanOfChar(std::uint8_t c);
 
 }  // namespace dk

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/key_buffer.h"
 #include "platform/pace.h"
 #include "platform/pc/bios_clock.h"
 #include "platform/pc/bios_keys.h"
+#include "platform/pc/controls.h"
 #include "platform/pc/typematic.h"
 #include "platform/pc/virtual_mouse.h"
 #include "platform/platform.h"
@@ -23,6 +25,13 @@ struct PcSettings {
   int PassesPerSecond = 0;        // the frame pace (platform/pace.h); 0: none
   // Where the BIOS count starts: the local time of day, in milliseconds.
   std::int64_t StartTimeOfDayMs = 0;
+  // Keys act by the character the desktop's layout gives them (keys =
+  // layout), not by where they sit (the default).
+  bool KeysByLayout = false;
+  // The PC keyboard's own repeat for every held key (keyboard = pc), not
+  // the steady walking keys (the default).
+  bool PcRepeat = false;
+  Controls Bindings;
 };
 
 class EmulatedPc : public Platform {
@@ -59,7 +68,7 @@ class EmulatedPc : public Platform {
   void KeyDown(int position, const KeyPress& press);
   void KeyUp(int position);
   // The mouse moved `dx` pixels while captured.
-  void MouseMotion(std::int32_t dx) { mouse_.Move(dx); }
+  void MouseMotion(std::int32_t dx);
   // The buttons held now: bit 0 left, bit 1 right, bit 2 middle.
   void MouseButtons(std::int32_t held);
   // The mouse is the game's (a captured pointer) or not; the buttons held
@@ -69,6 +78,13 @@ class EmulatedPc : public Platform {
   // The keyboard and the mouse went elsewhere (the focus was lost): their
   // releases will not come here, so nothing is held any more.
   void ReleaseEverything();
+  // Pauses the game (the focus was lost, a pause key or button): the call
+  // it is in does not return until the pause ends, and its clock stands
+  // still meanwhile. A pause key, a pad's start button or a click ends it;
+  // a signal to end the run or the window closing end the run.
+  void Pause();
+  void Resume() { paused_ = false; }
+  bool Paused() const { return paused_; }
 
  protected:
   // The host's part. Microseconds on a monotonic clock since the host began.
@@ -80,17 +96,42 @@ class EmulatedPc : public Platform {
   virtual void HostPump() = 0;
   virtual void HostSetVideoMode(std::int32_t mode) = 0;
   virtual void HostShowScreen(const std::uint8_t* pixels) = 0;
+  // Shows "PAUSED" over the picture, or the picture alone again.
+  virtual void HostShowPaused(bool paused) = 0;
 
  private:
-  // The host's events, then the keyboard's repeats now due.
+  // Microseconds of the PC's own clock, which stands still in a pause.
+  std::int64_t Now() { return HostNowUs() - paused_us_; }
+  // The host's events, then the keyboard's repeats now due; holds the
+  // call there while the game is paused.
   void Pump();
+  void HoldWhilePaused();
+  // A key or button bound to an action went down or up.
+  void ActionDown(int position, Action action);
+  void Give(int position, BiosKey word, bool steady);
+  void Up(int position);
+  // The next held steady key's character, at the end of a pass wait.
+  void Steady();
   // A wait between polls of an empty buffer.
   void Nap();
   // The wait of a pass (and every other wait the game makes): with a pace,
   // a pass delay lasts to the pass's deadline.
   void PassWait(std::int32_t ms);
 
+  struct Held {
+    int Position;
+    BiosKey Word;
+    bool Steady;
+  };
+
   BiosClock clock_;
+  Controls controls_;
+  bool by_layout_;
+  bool steady_;
+  std::vector<Held> held_;  // in the order pressed
+  std::size_t turn_ = 0;    // the steady key whose turn is next
+  bool paused_ = false;
+  std::int64_t paused_us_ = 0;  // all the time spent paused
   FramePace pace_;
   KeyBuffer keys_;
   Typematic typematic_;
@@ -100,6 +141,7 @@ class EmulatedPc : public Platform {
   bool captured_ = false;
   std::int32_t buttons_ = 0;
   std::int32_t ignored_buttons_ = 0;
+  std::int32_t bound_buttons_ = 0;  // of buttons_, those held down as keys of an action
 };
 
 }  // namespace dk

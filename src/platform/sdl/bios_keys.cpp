@@ -26,6 +26,7 @@ std::uint8_t PcScanCode(SDL_Scancode s) {
     case SDL_SCANCODE_COMMA: return 51;
     case SDL_SCANCODE_PERIOD: return 52;
     case SDL_SCANCODE_SLASH: return 53;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 86;
     default: return 0;
   }
 }
@@ -66,6 +67,7 @@ PcKey KeyOf(SDL_Keycode sym) {
     case SDLK_RETURN: return PcKey::Enter;
     case SDLK_BACKSPACE: return PcKey::Backspace;
     case SDLK_SPACE: return PcKey::Space;
+    case SDLK_PAUSE: return PcKey::Pause;
     default: break;
   }
   // The typing keys: SDL names them by the unshifted character of the

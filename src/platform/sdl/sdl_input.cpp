@@ -55,6 +55,7 @@ void WindowHost::OnWindowEvent(const SDL_WindowEvent& w) {
       focused_ = false;
       Capture(false);
       ReleaseEverything();  // the key-ups and button-ups go elsewhere
+      Pause();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:

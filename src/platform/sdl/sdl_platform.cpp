@@ -8,7 +8,8 @@ namespace dk {
 
 WindowHost::WindowHost(const SdlOptions& options)
     : EmulatedPc(PcSettings{options.MouseSensitivity, options.PassesPerSecond,
-                            LocalTimeOfDayMs(std::chrono::system_clock::now())}),
+                            LocalTimeOfDayMs(std::chrono::system_clock::now()), options.KeysByLayout,
+                            options.PcRepeat, options.Bindings}),
       raw_screenshots_(options.RawScreenshots),
       start_(Clock::now()),
       screen_(WindowLook{options.Fullscreen, options.Scale, options.IntegerScale, options.WindowTitle}) {}

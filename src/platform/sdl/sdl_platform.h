@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/pc/controls.h"
 #include "platform/platform.h"
 
 namespace dk {
@@ -18,6 +19,9 @@ struct SdlOptions {
   bool RawScreenshots = false;    // F12 saves 320 x 200 instead of 1600 x 1200
   std::string WindowTitle = "droskelm";
   int PassesPerSecond = 0;        // the frame pace (platform/pace.h); 0: none
+  bool KeysByLayout = false;      // keys act by the layout's characters, not by position
+  bool PcRepeat = false;          // the PC keyboard's repeat, not the steady walking keys
+  Controls Bindings;
 };
 
 // Makes the platform; the window opens when the game sets the graphics mode.

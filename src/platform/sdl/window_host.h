@@ -30,6 +30,7 @@ class WindowHost final : public EmulatedPc {
   void HostPump() override;
   void HostSetVideoMode(std::int32_t mode) override;
   void HostShowScreen(const std::uint8_t* pixels) override { screen_.Show(pixels); }
+  void HostShowPaused(bool paused) override { screen_.SetPaused(paused); }
 
   // sdl_input.cpp: each event handed to the PC or the window.
   void Handle(const SDL_Event& ev);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/pc/paused_sign.h"
 #include "platform/sdl/video_driver.h"
 
 namespace dk {
@@ -153,6 +154,12 @@ void WindowScreen::Show(const std::uint8_t* pixels) {
   Draw(false);
 }
 
+void WindowScreen::SetPaused(bool paused) {
+  paused_ = paused;
+  if (paused) paused_picture_ = WithPausedSign(screen_.data(), palette_);
+  Present();
+}
+
 void WindowScreen::ResetTextures() {
   MakeTexture();
   Present();
@@ -181,7 +188,7 @@ void WindowScreen::Draw(bool whole_window) {
     auto* bytes = static_cast<std::uint8_t*>(raw);
     for (int y = 0; y < kScreenHeight; ++y) {
       auto* row = reinterpret_cast<Uint32*>(bytes + static_cast<std::ptrdiff_t>(y) * pitch);
-      const std::uint8_t* src = screen_.data() + y * kScreenWidth;
+      const std::uint8_t* src = OnScreen() + y * kScreenWidth;
       for (int x = 0; x < kScreenWidth; ++x) row[x] = lut_[src[x]];
     }
     SDL_UnlockTexture(texture_);
@@ -226,9 +233,10 @@ void WindowScreen::PresentInSurface(bool whole_window) {
   if (SDL_LockSurface(surface) != 0) return;
   auto* base = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.Y) * surface->pitch +
                static_cast<std::ptrdiff_t>(r.X) * 4;
-  scaler_.Scale(screen_.data(), lut_, base, surface->pitch, r.W, r.H, whole || !shown_valid_ ? nullptr : shown_.data());
+  const std::uint8_t* picture = OnScreen();
+  scaler_.Scale(picture, lut_, base, surface->pitch, r.W, r.H, whole || !shown_valid_ ? nullptr : shown_.data());
   SDL_UnlockSurface(surface);
-  shown_ = screen_;
+  std::copy(picture, picture + kScreenBytes, shown_.begin());
   shown_valid_ = true;
   if (whole) {
     SDL_UpdateWindowSurface(window_);
@@ -252,7 +260,7 @@ void WindowScreen::PresentThroughBlit(SDL_Surface* surface, const ScreenRect& r)
   }
   for (int y = 0; y < kScreenHeight; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(picture->pixels) + y * picture->pitch);
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = lut_[screen_[static_cast<std::size_t>(y * kScreenWidth + x)]];
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = lut_[OnScreen()[y * kScreenWidth + x]];
   }
   FillBars(surface, r);
   SDL_Rect dst{r.X, r.Y, r.W, r.H};

@@ -48,12 +48,16 @@ class WindowScreen {
   // The renderer lost its textures: makes them again and shows the picture.
   void ResetTextures();
   void ToggleFullscreen();
+  // Shows "PAUSED" over the picture, or the picture alone.
+  void SetPaused(bool paused);
 
   const std::uint8_t* Pixels() const { return screen_.data(); }
   const DacColours& Palette() const { return palette_; }
 
  private:
   void BuildLut();
+  // What the window shows: the picture, or the picture with the sign.
+  const std::uint8_t* OnScreen() const { return paused_ ? paused_picture_.data() : screen_.data(); }
   void CreateWindowAndRenderer(int scale);
   void MakeTexture();
   Uint32 TextureFormat() const;
@@ -80,6 +84,8 @@ class WindowScreen {
   DacColours palette_{};
   std::array<Uint32, 256> lut_{};
   std::array<std::uint8_t, kScreenBytes> screen_{};
+  bool paused_ = false;
+  std::array<std::uint8_t, kScreenBytes> paused_picture_{};  // the picture with the sign
 };
 
 }  // namespace dk

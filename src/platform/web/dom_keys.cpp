@@ -30,7 +30,7 @@ constexpr std::array<TypingKey, 11> kPunctuation = {{
     {"Slash", '/', 53},
 }};
 
-constexpr std::array<std::pair<std::string_view, PcKey>, 30> kNamed = {{
+constexpr std::array<std::pair<std::string_view, PcKey>, 31> kNamed = {{
     {"Home", PcKey::Home},
     {"ArrowUp", PcKey::Up},
     {"PageUp", PcKey::PageUp},
@@ -61,6 +61,7 @@ constexpr std::array<std::pair<std::string_view, PcKey>, 30> kNamed = {{
     {"Tab", PcKey::Tab},
     {"Enter", PcKey::Enter},
     {"Backspace", PcKey::Backspace},
+    {"Pause", PcKey::Pause},
 }};
 
 bool IsPad(PcKey k) { return k >= PcKey::Pad0 && k <= PcKey::PadPeriod; }

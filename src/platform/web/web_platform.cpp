@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/pc/emulated_pc.h"
+#include "platform/pc/paused_sign.h"
 #include "platform/web/canvas_picture.h"
 #include "platform/web/dom_keys.h"
 
@@ -68,7 +69,10 @@ class WebHost final : public EmulatedPc {
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
-  void SetDacColours(const DacColours& colours) override { picture_.SetPalette(colours); }
+  void SetDacColours(const DacColours& colours) override {
+    palette_ = colours;
+    picture_.SetPalette(colours);
+  }
 
  private:
   // As in the window: the local time of day at start-up, then the
@@ -92,7 +96,13 @@ class WebHost final : public EmulatedPc {
     }
   }
 
-  void HostShowScreen(const std::uint8_t* pixels) override { picture_.Put(pixels); }
+  void HostShowScreen(const std::uint8_t* pixels) override {
+    std::copy(pixels, pixels + kScreenBytes, last_.begin());
+    picture_.Put(pixels);
+  }
+  void HostShowPaused(bool paused) override {
+    picture_.Put(paused ? WithPausedSign(last_.data(), palette_).data() : last_.data());
+  }
 
   void Listen(bool on) {
     const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
@@ -171,15 +181,18 @@ class WebHost final : public EmulatedPc {
     self->CaptureMouse(self->locked_);
     return EM_FALSE;
   }
-  // The page lost the keyboard and the mouse: their key-ups and button-ups
-  // go elsewhere.
+  // The page lost the keyboard and the mouse: the game pauses.
   static EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
-    static_cast<WebHost*>(user)->ReleaseEverything();
+    static_cast<WebHost*>(user)->LoseInput();
     return EM_FALSE;
   }
   static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
-    if (e->hidden) static_cast<WebHost*>(user)->ReleaseEverything();
+    if (e->hidden) static_cast<WebHost*>(user)->LoseInput();
     return EM_FALSE;
+  }
+  void LoseInput() {
+    ReleaseEverything();
+    Pause();
   }
 
   CanvasPicture picture_;
@@ -187,6 +200,8 @@ class WebHost final : public EmulatedPc {
   double start_ms_;
   bool locked_ = false;
   double unlocked_at_ms_ = -1e9;
+  DacColours palette_{};
+  std::array<std::uint8_t, kScreenBytes> last_{};  // the game's last picture
 };
 
 }  // namespace
