@@ -292,7 +292,7 @@ void CheckSettings(const std::string& text) {
         if (!action) known += (known.empty() ? "" : ", ") + name.substr(2);
       }
       throw CLI::ConfigError("unknown setting " + Shown(item.name) + " (the settings are " + known +
-                             ", and the keys of each action: see --help)");
+                             ", the actions' keys)");
     }
     if (item.inputs.empty() || (item.inputs.size() == 1 && item.inputs[0].empty())) {
       throw CLI::ConfigError("setting \"" + item.name + "\" has no value");
