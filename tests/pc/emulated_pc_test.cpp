@@ -284,5 +284,61 @@ TEST(EmulatedPc, APauseHoldsTheCallWithTheClockStopped) {
   EXPECT_EQ(pc.TickCount(), BiosTicksFromMs(5)) << "only the pass's own 5 ms passed";
 }
 
+TEST(EmulatedPc, APadWalksLikeTheButtonsStrafesLikeTheKeysAndTurnsByItsDeflection) {
+  FakeHost pc;
+  pc.SetVideoMode(kVideoModeGraphics);
+  pc.SetMouseHorizontalRange(0, 1000);
+  pc.SetMousePosition(500, 0);
+  pc.PadMoved(2, PadAxis::LeftY, -300);  // at rest: the pad does not claim the game
+  pc.PadDown(1, PadButton::East);        // the first pad pressed plays
+  EXPECT_EQ(ReadFor(pc, 1), "\r") << "any button answers the title";
+  pc.PadMoved(2, PadAxis::LeftY, -32767);
+  EXPECT_EQ(pc.ReadMouseButtons(), 0) << "a second pad is not heard";
+  pc.PadMoved(1, PadAxis::LeftY, -32767);
+  EXPECT_EQ(pc.ReadMouseButtons(), 1) << "forward, as the left button";
+  pc.PadMoved(1, PadAxis::LeftX, 32767);
+  pc.PadDown(1, PadButton::RightTrigger);
+  EXPECT_EQ(Passes(pc, 4).size(), 4u);
+  EXPECT_EQ(pc.ReadMouseButtons(), 1) << "walking on while strafing and casting";
+  // The right stick: half way beyond the dead zone turns half the full
+  // units a pass; inside the dead zone not at all.
+  pc.SetMousePosition(500, 0);
+  const std::int32_t dead = 32767 / 4;
+  pc.PadMoved(1, PadAxis::RightX, dead + (32767 - dead) / 2);
+  pc.DelayMs(kPassDelayMs);
+  EXPECT_NEAR(pc.ReadMouseX(), 500 + EmulatedPc::kPadTurnUnits / 2, 1);
+  pc.SetMousePosition(500, 0);
+  pc.PadMoved(1, PadAxis::RightX, -dead);
+  pc.DelayMs(kPassDelayMs);
+  EXPECT_EQ(pc.ReadMouseX(), 500);
+  // Pulled out, it lets go of everything; then another pad may play.
+  pc.PadRemoved(1);
+  EXPECT_EQ(pc.ReadMouseButtons(), 0);
+  while (pc.KeyAvailable()) pc.ReadKeyChar();
+  EXPECT_EQ(Passes(pc, 3), "");
+  pc.PadMoved(2, PadAxis::LeftY, 32767);
+  EXPECT_EQ(pc.ReadMouseButtons(), 2);
+}
+
+TEST(EmulatedPc, APadsBackShowsTheMapStartPausesAndBothEndTheGame) {
+  FakeHost pc;
+  pc.SetVideoMode(kVideoModeGraphics);
+  pc.PadDown(0, PadButton::Back);
+  pc.PadUp(0, PadButton::Back);
+  EXPECT_EQ(ReadFor(pc, 1), "\t");
+  pc.PadDown(0, PadButton::Back);
+  pc.PadDown(0, PadButton::Start);
+  pc.PadUp(0, PadButton::Start);
+  pc.PadUp(0, PadButton::Back);
+  EXPECT_EQ(ReadFor(pc, 2), "\x1b") << "Esc, and neither the map nor a pause";
+  EXPECT_TRUE(pc.paused_signs.empty());
+  pc.At(pc.now_us, [](FakeHost& h) { h.PadDown(0, PadButton::Start); h.PadUp(0, PadButton::Start); });
+  pc.At(pc.now_us + 2'000 * kMs, [](FakeHost& h) { h.PadDown(0, PadButton::Start); h.PadUp(0, PadButton::Start); });
+  const std::int32_t before = pc.TickCount();
+  EXPECT_FALSE(pc.KeyAvailable());
+  EXPECT_EQ(pc.paused_signs, (std::vector<bool>{true, false}));
+  EXPECT_EQ(pc.TickCount(), before);
+}
+
 }  // namespace
 }  // namespace dk

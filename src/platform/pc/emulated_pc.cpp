@@ -1,6 +1,7 @@
 #include "platform/pc/emulated_pc.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/end_signals.h"
 
@@ -10,6 +11,11 @@ namespace {
 // The host's numbers for the mouse buttons held as keys of an action, apart
 // from every key's.
 constexpr int kButtonPosition = -0x1000;
+// The steady keys a game controller holds: strafe left, strafe right, cast.
+constexpr int kPadPosition = -0x2000;
+constexpr std::array<Action, 3> kPadKeys = {Action::StrafeLeft, Action::StrafeRight, Action::Cast};
+constexpr std::int32_t kFullDeflection = 32767;
+constexpr std::uint32_t Bit(PadButton b) { return 1u << static_cast<int>(b); }
 // How long a pause waits between looks at the host's events.
 constexpr std::int64_t kPausedNapUs = 20'000;
 }  // namespace
@@ -21,7 +27,11 @@ EmulatedPc::EmulatedPc(const PcSettings& settings)
       steady_(!settings.PcRepeat),
       pace_(settings.PassesPerSecond),
       keys_(kKeyBufferSize),
-      mouse_(settings.MouseSensitivity) {}
+      mouse_(settings.MouseSensitivity),
+      pad_turn_step_(std::llround(static_cast<double>(kPadTurnUnits) * settings.PadSensitivity * 65536.0) *
+                     (settings.PadInvert ? -1 : 1)),
+      pad_dead_zone_(static_cast<std::int32_t>(std::lround(std::clamp(settings.PadDeadZone, 0.0, 0.95) *
+                                                           kFullDeflection))) {}
 
 std::int32_t EmulatedPc::TickCount() { return clock_.Ticks(Now()); }
 
@@ -33,7 +43,10 @@ void EmulatedPc::PassWait(std::int32_t ms) {
   // deadline, which the schedule keeps on average however the host rounds.
   HostWait(pace_.SleepUs(Now(), ms));
   Pump();
-  if (ms == kPassDelayMs) Steady();
+  if (ms == kPassDelayMs) {
+    Steady();
+    PadTurn();
+  }
 }
 
 bool EmulatedPc::KeyAvailable() {
@@ -58,7 +71,8 @@ std::uint8_t EmulatedPc::ReadKeyChar() {
 
 std::int32_t EmulatedPc::ReadMouseButtons() {
   Pump();
-  if (!captured_) return 0;
+  // A pad walks whether or not the mouse is the game's.
+  if (!captured_) return pad_walk_;
   const std::int32_t live = buttons_ & ~ignored_buttons_;
   std::int32_t mask = 0;
   for (int b = 0; b < 3; ++b) {
@@ -68,7 +82,7 @@ std::int32_t EmulatedPc::ReadMouseButtons() {
     const auto action = controls_.ActionOf(KeyIdOfButton(b));
     mask |= action ? InfoOf(*action).Buttons : 1 << b;
   }
-  return mask;
+  return mask | pad_walk_;
 }
 
 std::int32_t EmulatedPc::ReadMouseX() {
@@ -89,6 +103,7 @@ void EmulatedPc::SetVideoMode(std::int32_t mode) {
     // The game is over: nothing repeats into it.
     typematic_.Stop();
     held_.clear();
+    ReleasePad();
   }
   HostSetVideoMode(mode);
 }
@@ -202,6 +217,7 @@ void EmulatedPc::ReleaseEverything() {
   buttons_ = 0;
   ignored_buttons_ = 0;
   bound_buttons_ = 0;
+  ReleasePad();
 }
 
 void EmulatedPc::Pause() {
@@ -232,6 +248,126 @@ void EmulatedPc::Nap() {
   if (const auto due = typematic_.NextDueUs()) us = std::clamp<std::int64_t>(*due - Now(), 0, us);
   HostWait(us);
   Pump();
+}
+
+bool EmulatedPc::PadHeard(int pad) {
+  if (pad_ == -1) pad_ = pad;
+  return pad_ == pad;
+}
+
+void EmulatedPc::PadDown(int pad, PadButton button) {
+  if (!PadHeard(pad) || (pad_buttons_ & Bit(button)) != 0) return;
+  pad_buttons_ |= Bit(button);
+  if (paused_) return;
+  switch (button) {
+    case PadButton::Back:
+    case PadButton::Start:
+      // Back and start together end the game, as Esc does.
+      if ((pad_buttons_ & Bit(PadButton::Back)) != 0 && (pad_buttons_ & Bit(PadButton::Start)) != 0) {
+        pad_combo_ = true;
+        keys_.PushKey(InfoOf(Action::Quit).Word.Ascii, InfoOf(Action::Quit).Word.Scan);
+      }
+      break;
+    case PadButton::South:
+    case PadButton::LeftTrigger:
+    case PadButton::RightTrigger:
+    case PadButton::Up:
+    case PadButton::Down:
+    case PadButton::Left:
+    case PadButton::Right: break;
+    default:
+      // Any other button answers "press any key" (Enter, which play ignores).
+      keys_.PushKey(13, 28);
+      break;
+  }
+  PadChanged();
+}
+
+void EmulatedPc::PadUp(int pad, PadButton button) {
+  if (pad != pad_ || (pad_buttons_ & Bit(button)) == 0) return;
+  pad_buttons_ &= ~Bit(button);
+  if (button == PadButton::Back || button == PadButton::Start) {
+    // Their own actions come on release, once it is sure they were not the
+    // pair that ends the game.
+    if (!pad_combo_) {
+      if (button == PadButton::Start) {
+        if (paused_) {
+          Resume();
+        } else {
+          Pause();
+        }
+      } else if (!paused_) {
+        keys_.PushKey(InfoOf(Action::Map).Word.Ascii, InfoOf(Action::Map).Word.Scan);
+      }
+    }
+    if ((pad_buttons_ & (Bit(PadButton::Back) | Bit(PadButton::Start))) == 0) pad_combo_ = false;
+  }
+  PadChanged();
+}
+
+void EmulatedPc::PadMoved(int pad, PadAxis axis, std::int32_t deflection) {
+  // A stick at rest does not claim the game for its pad.
+  if (pad_ == -1 && std::abs(deflection) <= pad_dead_zone_) return;
+  if (!PadHeard(pad)) return;
+  pad_axes_[static_cast<std::size_t>(axis)] = std::clamp(deflection, -kFullDeflection, kFullDeflection);
+  PadChanged();
+}
+
+void EmulatedPc::PadRemoved(int pad) {
+  if (pad != pad_) return;
+  ReleasePad();
+  pad_ = -1;
+}
+
+void EmulatedPc::ReleasePad() {
+  pad_buttons_ = 0;
+  pad_axes_.fill(0);
+  pad_combo_ = false;
+  pad_walk_ = 0;
+  for (std::size_t i = 0; i < kPadKeys.size(); ++i) {
+    if ((pad_keys_ & (1u << i)) != 0) Up(kPadPosition - static_cast<int>(i));
+  }
+  pad_keys_ = 0;
+}
+
+void EmulatedPc::PadChanged() {
+  if (paused_) return;
+  const auto held = [&](PadButton b) { return (pad_buttons_ & Bit(b)) != 0; };
+  const std::int32_t x = pad_axes_[static_cast<std::size_t>(PadAxis::LeftX)];
+  const std::int32_t y = pad_axes_[static_cast<std::size_t>(PadAxis::LeftY)];
+  // Forward and back as the walking mouse buttons; sideways and casting as
+  // steady keys, so that all of them combine.
+  pad_walk_ = (y < -pad_dead_zone_ || held(PadButton::Up) ? 1 : 0) | (y > pad_dead_zone_ || held(PadButton::Down) ? 2 : 0);
+  const std::array<bool, 3> keys = {x < -pad_dead_zone_ || held(PadButton::Left),
+                                    x > pad_dead_zone_ || held(PadButton::Right),
+                                    held(PadButton::South) || held(PadButton::LeftTrigger) ||
+                                        held(PadButton::RightTrigger)};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::uint32_t bit = 1u << i;
+    const int position = kPadPosition - static_cast<int>(i);
+    if (keys[i] && (pad_keys_ & bit) == 0) {
+      pad_keys_ |= bit;
+      const BiosKey word = InfoOf(kPadKeys[i]).Word;
+      keys_.PushKey(word.Ascii, word.Scan);
+      held_.push_back(Held{position, word, true});
+      turn_ = held_.size();
+    } else if (!keys[i] && (pad_keys_ & bit) != 0) {
+      pad_keys_ &= ~bit;
+      Up(position);
+    }
+  }
+}
+
+void EmulatedPc::PadTurn() {
+  std::int32_t x = pad_axes_[static_cast<std::size_t>(PadAxis::RightX)];
+  if (std::abs(x) <= pad_dead_zone_) return;
+  x += x > 0 ? -pad_dead_zone_ : pad_dead_zone_;
+  // In proportion to the deflection beyond the dead zone; what is left of a
+  // unit stays for the next pass.
+  pad_turn_carry_ += static_cast<std::int64_t>(x) * pad_turn_step_ / (kFullDeflection - pad_dead_zone_);
+  const std::int64_t whole = pad_turn_carry_ / 65536;
+  pad_turn_carry_ -= whole * 65536;
+  mouse_.MoveUnits(whole);
 }
 
 }  // namespace dk

@@ -6,6 +6,7 @@
 // time, a way to wait, and a screen; the game's calls are answered here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -32,7 +33,21 @@ struct PcSettings {
   // the steady walking keys (the default).
   bool PcRepeat = false;
   Controls Bindings;
+  // A game controller's right stick: mouse units a pass at full deflection
+  // are kPadTurnUnits times this; inverted, it turns the other way.
+  double PadSensitivity = 1.0;
+  bool PadInvert = false;
+  // Deflections below this share of the full one count as none.
+  double PadDeadZone = 0.25;
 };
+
+// A game controller's parts, as SDL's game controller API and the browser's
+// standard gamepad name them.
+enum class PadButton : std::uint8_t {
+  South, East, West, North, Back, Start, Up, Down, Left, Right, LeftShoulder, RightShoulder,
+  LeftTrigger, RightTrigger, Other,
+};
+enum class PadAxis : std::uint8_t { LeftX, LeftY, RightX };
 
 class EmulatedPc : public Platform {
  public:
@@ -86,6 +101,17 @@ class EmulatedPc : public Platform {
   void Resume() { paused_ = false; }
   bool Paused() const { return paused_; }
 
+  // A game controller, by the host's number for it. The first pad to press
+  // a button or move a stick plays; the others are not heard until it is
+  // pulled out, which releases all it held. Deflections run from -32767
+  // (left, up) to 32767 (right, down).
+  void PadDown(int pad, PadButton button);
+  void PadUp(int pad, PadButton button);
+  void PadMoved(int pad, PadAxis axis, std::int32_t deflection);
+  void PadRemoved(int pad);
+  // Mouse units a pass at full deflection of the right stick.
+  static constexpr std::int64_t kPadTurnUnits = 40;
+
  protected:
   // The host's part. Microseconds on a monotonic clock since the host began.
   virtual std::int64_t HostNowUs() = 0;
@@ -112,6 +138,11 @@ class EmulatedPc : public Platform {
   void Up(int position);
   // The next held steady key's character, at the end of a pass wait.
   void Steady();
+  // The pad's state turned into what it holds: walking buttons, steady keys.
+  bool PadHeard(int pad);
+  void PadChanged();
+  void PadTurn();
+  void ReleasePad();
   // A wait between polls of an empty buffer.
   void Nap();
   // The wait of a pass (and every other wait the game makes): with a pace,
@@ -142,6 +173,16 @@ class EmulatedPc : public Platform {
   std::int32_t buttons_ = 0;
   std::int32_t ignored_buttons_ = 0;
   std::int32_t bound_buttons_ = 0;  // of buttons_, those held down as keys of an action
+
+  int pad_ = -1;               // the pad that plays
+  std::uint32_t pad_buttons_ = 0;  // bit per PadButton
+  std::array<std::int32_t, 3> pad_axes_{};
+  std::int32_t pad_walk_ = 0;  // the mouse buttons the pad holds
+  std::uint32_t pad_keys_ = 0;  // the steady keys it holds: bit 0 strafe left, 1 strafe right, 2 cast
+  bool pad_combo_ = false;      // back and start went down together: Esc, not the map or a pause
+  std::int64_t pad_turn_carry_ = 0;
+  std::int64_t pad_turn_step_;  // 1/65536 units a pass at full deflection, signed
+  std::int32_t pad_dead_zone_;
 };
 
 }  // namespace dk

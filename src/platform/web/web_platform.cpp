@@ -47,13 +47,20 @@ void StopIfRequested() {
   }
 }
 
+PcSettings Settings(const WebOptions& options) {
+  PcSettings settings;
+  settings.MouseSensitivity = options.MouseSensitivity;
+  settings.PassesPerSecond = options.PassesPerSecond;
+  settings.StartTimeOfDayMs = LocalTimeOfDayMs(std::chrono::system_clock::now());
+  return settings;
+}
+
 // The page as the emulated PC's host: the browser's clock, yields to the
 // browser as its waits, the browser's events for the PC, the canvas.
 class WebHost final : public EmulatedPc {
  public:
   explicit WebHost(const WebOptions& options)
-      : EmulatedPc(PcSettings{options.MouseSensitivity, options.PassesPerSecond,
-                              LocalTimeOfDayMs(std::chrono::system_clock::now())}),
+      : EmulatedPc(Settings(options)),
         picture_(options.Canvas),
         canvas_(options.Canvas),
         start_ms_(emscripten_get_now()) {
@@ -182,8 +189,10 @@ class WebHost final : public EmulatedPc {
     return EM_FALSE;
   }
   // The page lost the keyboard and the mouse: the game pauses.
-  static EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
-    static_cast<WebHost*>(user)->LoseInput();
+  // (Only the window's own blur: an element of the page losing the focus,
+  // as the picture does to a button clicked, is seen here too.)
+  static EM_BOOL OnBlur(int, const EmscriptenFocusEvent* e, void* user) {
+    if (std::string_view(e->nodeName) == "#window") static_cast<WebHost*>(user)->LoseInput();
     return EM_FALSE;
   }
   static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
