@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/files.h"
-#include "platform/pc/controls.h"
+#include "platform/pc/key_bindings.h"
 #include "world/data_files.h"
 
 namespace dk {
@@ -243,7 +243,7 @@ bool IsPlainText(const std::string& text) {
 // The bindings of the settings file, checked line by line so that a
 // message can name the line.
 void CheckBindings(const std::string& text) {
-  Controls controls;
+  KeyBindings controls;
   std::array<int, kActionCount> line_of{};
   std::istringstream lines(text);
   std::string line;

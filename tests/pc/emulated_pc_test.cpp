@@ -251,8 +251,8 @@ TEST(EmulatedPc, BoundKeysAndButtonsGiveTheirActionAndFreedKeysNothing) {
   pc.MouseButtons(0);
 }
 
-TEST(Controls, RefusesWhatNamesNoKeyOrAKeyTwice) {
-  Controls c;
+TEST(KeyBindings, RefusesWhatNamesNoKeyOrAKeyTwice) {
+  KeyBindings c;
   EXPECT_THROW(c.Bind(Action::Cast, "  "), std::invalid_argument);
   EXPECT_THROW(c.Bind(Action::Cast, "Space Spcae"), std::invalid_argument);
   EXPECT_THROW(c.Bind(Action::Cast, "Space space"), std::invalid_argument);

@@ -14,7 +14,7 @@
 #include "platform/pace.h"
 #include "platform/pc/bios_clock.h"
 #include "platform/pc/bios_keys.h"
-#include "platform/pc/controls.h"
+#include "platform/pc/key_bindings.h"
 #include "platform/pc/typematic.h"
 #include "platform/pc/virtual_mouse.h"
 #include "platform/platform.h"
@@ -32,7 +32,7 @@ struct PcSettings {
   // The PC keyboard's own repeat for every held key (keyboard = pc), not
   // the steady walking keys (the default).
   bool PcRepeat = false;
-  Controls Bindings;
+  KeyBindings Bindings;
   // A game controller's right stick: mouse units a pass at full deflection
   // are kPadTurnUnits times this; inverted, it turns the other way.
   double PadSensitivity = 1.0;
@@ -156,7 +156,7 @@ class EmulatedPc : public Platform {
   };
 
   BiosClock clock_;
-  Controls controls_;
+  KeyBindings controls_;
   bool by_layout_;
   bool steady_;
   std::vector<Held> held_;  // in the order pressed

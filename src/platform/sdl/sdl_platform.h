@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc/controls.h"
+#include "platform/pc/key_bindings.h"
 #include "platform/platform.h"
 
 namespace dk {
@@ -21,7 +21,7 @@ struct SdlOptions {
   int PassesPerSecond = 0;        // the frame pace (platform/pace.h); 0: none
   bool KeysByLayout = false;      // keys act by the layout's characters, not by position
   bool PcRepeat = false;          // the PC keyboard's repeat, not the steady walking keys
-  Controls Bindings;
+  KeyBindings Bindings;
 };
 
 // Makes the platform; the window opens when the game sets the graphics mode.

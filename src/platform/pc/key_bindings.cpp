@@ -1,4 +1,4 @@
-#include "platform/pc/controls.h"
+#include "platform/pc/key_bindings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,11 +108,11 @@ std::string KeyNames() {
   return list;
 }
 
-Controls::Controls() {
+KeyBindings::KeyBindings() {
   for (const ActionInfo& a : kActions) Bind(a.Which, a.Defaults);
 }
 
-void Controls::Bind(Action action, std::string_view keys) {
+void KeyBindings::Bind(Action action, std::string_view keys) {
   std::vector<KeyId> ids;
   for (const std::string_view word : Words(keys)) {
     const KeyId id = KeyIdOfName(word);
@@ -128,7 +128,7 @@ void Controls::Bind(Action action, std::string_view keys) {
   keys_[static_cast<std::size_t>(action)] = std::move(ids);
 }
 
-std::optional<Controls::Clash> Controls::FindClash() const {
+std::optional<KeyBindings::Clash> KeyBindings::FindClash() const {
   for (std::size_t a = 0; a < keys_.size(); ++a) {
     for (std::size_t b = a + 1; b < keys_.size(); ++b) {
       for (const KeyId id : keys_[a]) {
@@ -143,7 +143,7 @@ std::optional<Controls::Clash> Controls::FindClash() const {
   return std::nullopt;
 }
 
-std::optional<Action> Controls::ActionOf(KeyId key) const {
+std::optional<Action> KeyBindings::ActionOf(KeyId key) const {
   if (key == kNoKey) return std::nullopt;
   for (std::size_t a = 0; a < keys_.size(); ++a) {
     if (std::find(keys_[a].begin(), keys_[a].end(), key) != keys_[a].end()) return kActions[a].Which;
@@ -151,7 +151,7 @@ std::optional<Action> Controls::ActionOf(KeyId key) const {
   return std::nullopt;
 }
 
-bool Controls::GivenByAnAction(BiosKey word) const {
+bool KeyBindings::GivenByAnAction(BiosKey word) const {
   if (word.Ascii == 0) return false;
   const auto lower = static_cast<std::uint8_t>(std::tolower(word.Ascii));
   return std::any_of(kActions.begin(), kActions.end(),

@@ -59,10 +59,10 @@ KeyId KeyIdOfName(std::string_view name);
 std::string KeyNames();
 
 // The actions' keys.
-class Controls {
+class KeyBindings {
  public:
   // Every action bound to its defaults.
-  Controls();
+  KeyBindings();
 
   // Binds `action` to the keys named in `keys`, separated by spaces, in
   // place of what it had. Throws std::invalid_argument saying what is wrong
