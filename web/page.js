@@ -5,7 +5,9 @@
 // The page's file system: /shipped holds the shipped maze and textures;
 // every run gets a fresh /run/data, the shipped files with the player's
 // files over them, and runs in /run, so the messages name "data/Map.Txt"
-// just as the desktop's do for --data data.
+// just as the desktop's do for --data data. The player's demo is kept apart,
+// as /loaded/demo, whatever its name (which could be "data"): the game reads
+// it there and names it in messages by the name the player gave it.
 (() => {
 'use strict';
 
@@ -162,9 +164,12 @@ async function startRun(kind) {
                         ['data', kind === 'record' ? 'recorded.demo' : '', seed, pace(), reducedFlash()],
                         { async: true });
   } else {
-    FS.writeFile('/run/' + page.demo.name, page.demo.bytes);
-    call = Module.ccall('droskelm_replay', 'number', ['string', 'string', 'number', 'number'],
-                        ['data', page.demo.name, kind === 'time' ? 1 : 0, reducedFlash()], { async: true });
+    removeTree('/loaded');
+    FS.mkdir('/loaded');
+    FS.writeFile('/loaded/demo', page.demo.bytes);
+    call = Module.ccall('droskelm_replay', 'number', ['string', 'string', 'string', 'number', 'number'],
+                        ['data', '/loaded/demo', page.demo.name, kind === 'time' ? 1 : 0, reducedFlash()],
+                        { async: true });
   }
   const running = call.finally(() => {
     if (page.running === running) page.running = null;

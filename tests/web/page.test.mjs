@@ -313,6 +313,31 @@ describe('demos', () => {
     await page.close();
   });
 
+  it('replays a demo whatever its file is called, also the name of the page\'s own data folder', async () => {
+    const work = workWithData();
+    const demo = path.join(work, 'tour.demo');
+    const script = path.join(repo, 'tests/demos/shipped-cut.script');
+    const r = runDesktop(['--headless', '--data', 'data', '--seed', '2', '--max-frames', '60', '--script', script,
+                          '--record', demo], work);
+    assert.equal(r.code, 0, r.stderr);
+    const recorded = demoFinalChecksum(demo);
+    const page = await openPage(browser.context, server.url, '?start=no');
+    for (const name of ['data', 'recorded.demo', 'Textures']) {
+      const bytes = Array.from(fs.readFileSync(demo));
+      await page.evaluate(([b, n]) => {
+        delete document.body.dataset.exitCode;  // the end of the run before
+        const dt = new DataTransfer();
+        dt.items.add(new File([new Uint8Array(b)], n));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+      }, [bytes, name]);
+      const end = await waitForRunEnd(page);
+      assert.equal(await page.evaluate(() => document.getElementById('message').textContent), '', name);
+      assert.equal(end.code, 0, name);
+      assert.equal(end.checksum, recorded, name);
+    }
+    await page.close();
+  });
+
   it('records a game whose demo the desktop replays to the same final state', async () => {
     const page = await openPage(browser.context, server.url, '?start=no');
     await page.click('#record');

@@ -136,6 +136,23 @@ int Guarded(Run&& run) {
   return code;
 }
 
+// The player's demo, which the page keeps at a path of its own so that no
+// name the player's file may have clashes with the page's files (a demo
+// named "data" beside the data folder): read from `path`, named `name` in
+// every message, as the player knows it.
+dk::Demo LoadPlayersDemo(const std::string& path, const std::string& name) {
+  auto renamed = [&](const std::string& message) {
+    return message.rfind(path + ":", 0) == 0 ? name + message.substr(path.size()) : message;
+  };
+  try {
+    return dk::LoadDemo(path);
+  } catch (const dk::DemoError& e) {
+    throw dk::DemoError(renamed(e.what()));
+  } catch (const dk::LoadError& e) {
+    throw dk::LoadError(renamed(e.what()));
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -171,13 +188,15 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
   });
 }
 
-// Replays the demo at `demo_path` on the files in `data_dir`: at its recorded
-// pace, or with `timing` as fast as it goes, reporting the desktop's
-// "timedemo: ..." line. `reduced_flash` as for droskelm_play.
-EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_path, int timing, int reduced_flash) {
+// Replays the demo at `demo_path`, which messages call `demo_name`, on the
+// files in `data_dir`: at its recorded pace, or with `timing` as fast as it
+// goes, reporting the desktop's "timedemo: ..." line. `reduced_flash` as for
+// droskelm_play.
+EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_path, const char* demo_name, int timing,
+                                         int reduced_flash) {
   return Guarded([&](std::uint64_t& checksum) {
-    const std::string file = demo_path;
-    const dk::Demo demo = dk::LoadDemo(file);
+    const std::string file = demo_name;
+    const dk::Demo demo = LoadPlayersDemo(demo_path, file);
     dk::Session session;
     session.Data = dk::DataDir(data_dir);
     session.Seed = demo.Seed;
