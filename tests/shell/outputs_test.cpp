@@ -67,6 +67,14 @@ std::uintmax_t LargestOpenFile(pid_t pid, const fs::path& dir) {
   return largest;
 }
 
+// A run refused: exit code 1 and one line on standard error that begins
+// with `says`.
+void ExpectRefused(const testing::Outcome& o, const std::string& says) {
+  EXPECT_EQ(o.Code, 1) << says;
+  EXPECT_EQ(o.Err.rfind("droskelm: " + says, 0), 0u) << o.Err;
+  EXPECT_EQ(Lines(o.Err), 1u) << o.Err;
+}
+
 class Outputs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -182,12 +190,7 @@ TEST_F(Outputs, AnOutputOverAnInputOrOntoADeviceIsRefusedAndTouchesNothing) {
     cases.push_back({Play({"--record", "null"}), "null: cannot write the demo file: it is not a regular file"});
     cases.push_back({Play({"--trace", "null"}), "null: cannot write the trace file: it is not a regular file"});
   }
-  for (const Case& c : cases) {
-    const testing::Outcome o = Run(c.args);
-    EXPECT_EQ(o.Code, 1) << c.says;
-    EXPECT_EQ(o.Err.rfind("droskelm: " + c.says, 0), 0u) << o.Err;
-    EXPECT_EQ(Lines(o.Err), 1u) << o.Err;
-  }
+  for (const Case& c : cases) ExpectRefused(Run(c.args), c.says);
   EXPECT_EQ(ReadBytes(dir_ / "data" / "Map.Txt"), map);
   EXPECT_EQ(ReadBytes(dir_ / "run.script"), script);
   EXPECT_EQ(ReadBytes(dir_ / "run.demo"), demo);
@@ -260,12 +263,7 @@ TEST_F(Outputs, EveryOutputIsCheckedAgainstTheInputsAndEachOtherUnderAnySpelling
   if (bind.Mounted) {
     cases.push_back({Play({"--record", "a/x", "--trace", "b/x"}), "", "a/x: --record and --trace name the same file"});
   }
-  for (const Case& c : cases) {
-    const testing::Outcome o = Run(c.args, c.redirects);
-    EXPECT_EQ(o.Code, 1) << c.says;
-    EXPECT_EQ(o.Err.rfind("droskelm: " + c.says, 0), 0u) << o.Err;
-    EXPECT_EQ(Lines(o.Err), 1u) << o.Err;
-  }
+  for (const Case& c : cases) ExpectRefused(Run(c.args, c.redirects), c.says);
   EXPECT_EQ(ReadBytes(dir_ / "data" / "Map.Txt"), map);
   EXPECT_EQ(ReadBytes(dir_ / "run.demo"), demo);
   EXPECT_EQ(ReadBytes(dir_ / "taken.demo"), kOld);

@@ -279,24 +279,33 @@ describe('a game with the keyboard and the mouse', () => {
 });
 
 describe('demos', () => {
-  it('replays a demo recorded on the desktop to the same final state, at its pace and timed', async () => {
+  // A tour of `frames` frames recorded on the desktop: its file and final checksum.
+  function recordTour(frames) {
     const work = workWithData();
     const demo = path.join(work, 'tour.demo');
     const script = path.join(repo, 'tests/demos/shipped-cut.script');
-    const r = runDesktop(['--headless', '--data', 'data', '--seed', '2', '--max-frames', '240', '--script', script,
-                          '--record', demo], work);
+    const r = runDesktop(['--headless', '--data', 'data', '--seed', '2', '--max-frames', String(frames), '--script',
+                          script, '--record', demo], work);
     assert.equal(r.code, 0, r.stderr);
-    const recorded = demoFinalChecksum(demo);
+    return { demo, recorded: demoFinalChecksum(demo) };
+  }
 
-    const page = await openPage(browser.context, server.url, '?start=no');
-    // Dropped on the page, as a player would.
-    const bytes = Array.from(fs.readFileSync(demo));
-    await page.evaluate((b) => {
+  // Drops the file `file` on the page under the name `name`, as a player
+  // would, and waits for the end of the run it starts.
+  async function dropAndRun(page, file, name) {
+    await page.evaluate(([b, n]) => {
+      delete document.body.dataset.exitCode;  // the end of the run before
       const dt = new DataTransfer();
-      dt.items.add(new File([new Uint8Array(b)], 'tour.demo'));
+      dt.items.add(new File([new Uint8Array(b)], n));
       document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    }, bytes);
-    const paced = await waitForRunEnd(page);
+    }, [Array.from(fs.readFileSync(file)), name]);
+    return waitForRunEnd(page);
+  }
+
+  it('replays a demo recorded on the desktop to the same final state, at its pace and timed', async () => {
+    const { demo, recorded } = recordTour(240);
+    const page = await openPage(browser.context, server.url, '?start=no');
+    const paced = await dropAndRun(page, demo, 'tour.demo');
     assert.equal(await page.evaluate(() => document.getElementById('message').textContent), '');
     assert.equal(paced.code, 0);
     assert.equal(paced.checksum, recorded);
@@ -314,23 +323,10 @@ describe('demos', () => {
   });
 
   it('replays a demo whatever its file is called, also the name of the page\'s own data folder', async () => {
-    const work = workWithData();
-    const demo = path.join(work, 'tour.demo');
-    const script = path.join(repo, 'tests/demos/shipped-cut.script');
-    const r = runDesktop(['--headless', '--data', 'data', '--seed', '2', '--max-frames', '60', '--script', script,
-                          '--record', demo], work);
-    assert.equal(r.code, 0, r.stderr);
-    const recorded = demoFinalChecksum(demo);
+    const { demo, recorded } = recordTour(60);
     const page = await openPage(browser.context, server.url, '?start=no');
     for (const name of ['data', 'recorded.demo', 'Textures']) {
-      const bytes = Array.from(fs.readFileSync(demo));
-      await page.evaluate(([b, n]) => {
-        delete document.body.dataset.exitCode;  // the end of the run before
-        const dt = new DataTransfer();
-        dt.items.add(new File([new Uint8Array(b)], n));
-        document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-      }, [bytes, name]);
-      const end = await waitForRunEnd(page);
+      const end = await dropAndRun(page, demo, name);
       assert.equal(await page.evaluate(() => document.getElementById('message').textContent), '', name);
       assert.equal(end.code, 0, name);
       assert.equal(end.checksum, recorded, name);
