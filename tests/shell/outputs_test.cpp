@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +117,35 @@ class Outputs : public ::testing::Test {
     testing::Outcome o;
     o.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     o.Err = ReadBytes(dir_ / "scratch" / "stderr.txt");
+    return o;
+  }
+
+  // Runs the game with standard output a pipe whose reading end is closed
+  // before it starts, so that its first write there fails.
+  testing::Outcome RunIntoAPipeNobodyReads(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    ::close(fds[0]);
+    const fs::path err = dir_ / "scratch" / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err_fd < 0 || ::dup2(fds[1], 1) < 0 || ::dup2(err_fd, 2) < 0 || ::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::signal(SIGPIPE, SIG_DFL);
+      std::vector<std::string> argv = {DROSKELM_BINARY};
+      argv.insert(argv.end(), args.begin(), args.end());
+      std::vector<char*> c_argv;
+      for (auto& a : argv) c_argv.push_back(a.data());
+      c_argv.push_back(nullptr);
+      ::execv(DROSKELM_BINARY, c_argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    testing::Outcome o;
+    o.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.Err = ReadBytes(err);
     return o;
   }
 
@@ -360,6 +390,18 @@ TEST_F(Outputs, AWriteThatFailsIsOneLineWithItsReason) {
   };
   for (const auto& [args, says] : full) {
     const testing::Outcome o = Run(args, ">/dev/full");
+    EXPECT_EQ(o.Code, 1) << says;
+    EXPECT_EQ(o.Err, says);
+  }
+  // Standard output a pipe whose reader has gone (| head, | true): the same,
+  // where SIGPIPE would have ended the game without a word.
+  const std::pair<std::vector<std::string>, const char*> gone[] = {
+      {Play({"--trace", "-"}), "droskelm: standard output: cannot write the trace file (Broken pipe)\n"},
+      {{"--timedemo", "run.demo", "--data", kData},
+       "droskelm: standard output: cannot write the timedemo line (Broken pipe)\n"},
+  };
+  for (const auto& [args, says] : gone) {
+    const testing::Outcome o = RunIntoAPipeNobodyReads(args);
     EXPECT_EQ(o.Code, 1) << says;
     EXPECT_EQ(o.Err, says);
   }
