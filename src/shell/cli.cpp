@@ -26,7 +26,8 @@ namespace {
 // The options a settings file may hold: the window's.
 const std::set<std::string> kSettings = [] {
   std::set<std::string> names = {"--fullscreen", "--scale", "--integer-scale", "--mouse-sensitivity",
-                                 "--raw-screenshots", "--fps", "--flash", "--keys", "--keyboard"};
+                                 "--raw-screenshots", "--fps", "--flash", "--keys", "--keyboard",
+                                 "--pad-sensitivity", "--pad-invert", "--pad-dead-zone"};
   for (const ActionInfo& a : kActions) names.insert("--" + std::string(a.Setting));
   return names;
 }();
@@ -167,6 +168,20 @@ void Describe(CLI::App& app, RunOptions* o) {
          "keyboard's own repeat, after a stand-still, the last key only")
       ->check(OneOf("steady", "pc"))
       ->type_name("steady|pc")
+      ->group("Controls");
+  app.add_option("--pad-sensitivity", o->Sdl.PadSensitivity,
+                 "A game controller's turning speed: its right stick turns this many times 40 mouse units a "
+                 "pass at full deflection (default 1)")
+      ->type_name("X")
+      ->check(RealBetween(0.05, 20.0, ""))
+      ->group("Controls");
+  app.add_flag("--pad-invert", o->Sdl.PadInvert, "The right stick turns the other way")
+      ->check(kOnOff)
+      ->group("Controls");
+  app.add_option("--pad-dead-zone", o->Sdl.PadDeadZone,
+                 "The share of a stick's reach that counts as at rest (default 0.25)")
+      ->type_name("X")
+      ->check(RealBetween(0.0, 0.9, ""))
       ->group("Controls");
   for (const ActionInfo& a : kActions) {
     // The file's "forward = W Up" comes as two values.

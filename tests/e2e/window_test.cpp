@@ -588,6 +588,29 @@ TEST_P(KeysByPositionTest, TheWPlaceWalksOnAFrenchDesktopAndAPauseStopsTheClock)
 INSTANTIATE_TEST_SUITE_P(Window, KeysByPositionTest, ::testing::Bool(),
                          [](const auto& p) { return std::string(p.param ? "ByLayout" : "ByPosition"); });
 
+// A game controller attached inside the game's process (the shim, with no
+// device): a button answers the title, the left stick held forward walks,
+// the right stick turns.
+TEST_F(WindowTest, APadWalksWithItsLeftStickAndTurnsWithItsRight) {
+  std::vector<std::string> env = Env();
+  env.push_back(std::string("LD_PRELOAD=") + DROSKELM_PAD_SHIM);
+  // A sanitizer's runtime need not come first for the shim.
+  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  env.push_back("DROSKELM_TEST_PAD=1.0:b1:1,1.2:b1:0,2.0:a1:-32767,3.0:a1:0,3.5:a2:30000,4.5:a2:0");
+  game_ = std::make_unique<Process>(
+      std::vector<std::string>{DROSKELM_BINARY, "--data", DROSKELM_DATA_DIR, "--seed", kSeed, "--trace", "-"}, env,
+      scratch_ / "game.out", scratch_ / "game.err");
+  const std::string window = WaitForWindow();
+  ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong)) << "the pad's button did not leave the title";
+  const std::string x0 = Field(Trace().back(), "PlayerX");
+  const std::string angle0 = Field(Trace().back(), "PlayerAngle");
+  EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "PlayerX") != x0; }, kLong)) << "the left stick did not walk";
+  EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "PlayerAngle") != angle0; }, kLong))
+      << "the right stick did not turn";
+  SendWindowClose(display_, std::stoul(window));
+  ExpectCleanExit();
+}
+
 // Without options the game keeps the pace it was made for, about 30 passes a
 // second, while the player walks and turns; a loose range, for a loaded
 // machine (scripts/measure-cpu measures it properly).

@@ -39,6 +39,11 @@ void WindowHost::Handle(const SDL_Event& ev) {
       if (focused_ && SDL_GetRelativeMouseMode()) MouseMotion(ev.motion.xrel);
       break;
     case SDL_WINDOWEVENT: OnWindowEvent(ev.window); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: OnPadEvent(ev); break;
     case SDL_RENDER_DEVICE_RESET: screen_.ResetTextures(); break;
     case SDL_RENDER_TARGETS_RESET: screen_.Present(); break;
     default: break;

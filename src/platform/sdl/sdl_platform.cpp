@@ -6,15 +6,34 @@
 
 namespace dk {
 
+namespace {
+
+PcSettings Settings(const SdlOptions& options) {
+  PcSettings settings;
+  settings.MouseSensitivity = options.MouseSensitivity;
+  settings.PassesPerSecond = options.PassesPerSecond;
+  settings.StartTimeOfDayMs = LocalTimeOfDayMs(std::chrono::system_clock::now());
+  settings.KeysByLayout = options.KeysByLayout;
+  settings.PcRepeat = options.PcRepeat;
+  settings.Bindings = options.Bindings;
+  settings.PadSensitivity = options.PadSensitivity;
+  settings.PadInvert = options.PadInvert;
+  settings.PadDeadZone = options.PadDeadZone;
+  return settings;
+}
+
+}  // namespace
+
 WindowHost::WindowHost(const SdlOptions& options)
-    : EmulatedPc(PcSettings{options.MouseSensitivity, options.PassesPerSecond,
-                            LocalTimeOfDayMs(std::chrono::system_clock::now()), options.KeysByLayout,
-                            options.PcRepeat, options.Bindings}),
+    : EmulatedPc(Settings(options)),
       raw_screenshots_(options.RawScreenshots),
       start_(Clock::now()),
       screen_(WindowLook{options.Fullscreen, options.Scale, options.IntegerScale, options.WindowTitle}) {}
 
-WindowHost::~WindowHost() { CloseWindow(); }
+WindowHost::~WindowHost() {
+  CloseWindow();
+  ClosePads();
+}
 
 std::int64_t WindowHost::HostNowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
@@ -33,6 +52,7 @@ void WindowHost::HostSetVideoMode(std::int32_t mode) {
     return;
   }
   screen_.Open();
+  StartPads();
   focused_ = screen_.HasInputFocus();
   Capture(focused_);
 }

@@ -22,6 +22,9 @@ struct SdlOptions {
   bool KeysByLayout = false;      // keys act by the layout's characters, not by position
   bool PcRepeat = false;          // the PC keyboard's repeat, not the steady walking keys
   KeyBindings Bindings;
+  double PadSensitivity = 1.0;    // a game controller's turning speed
+  bool PadInvert = false;         // its right stick turns the other way
+  double PadDeadZone = 0.25;      // deflections below this share count as none
 };
 
 // Makes the platform; the window opens when the game sets the graphics mode.

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <map>
 
 #include "platform/pc/emulated_pc.h"
 #include "platform/sdl/sdl_platform.h"
@@ -40,10 +41,17 @@ class WindowHost final : public EmulatedPc {
   void Capture(bool on);
   void CloseWindow();
 
+  // sdl_pads.cpp: game controllers, plugged in and pulled out at any time.
+  void StartPads();
+  void OnPadEvent(const SDL_Event& ev);
+  void ClosePads();
+
   bool raw_screenshots_;
   Clock::time_point start_;
   WindowScreen screen_;
   bool focused_ = false;
+  bool pads_started_ = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
 };
 
 }  // namespace dk
