@@ -300,14 +300,8 @@ void CheckSettings(const std::string& text) {
       throw CLI::ConfigError("sections are not used; write the settings as name = value lines");
     }
     if (kSettings.count("--" + item.name) == 0) {
-      std::string known;
-      for (const std::string& name : kSettings) {
-        const bool action = std::any_of(kActions.begin(), kActions.end(),
-                                        [&](const ActionInfo& a) { return name.substr(2) == a.Setting; });
-        if (!action) known += (known.empty() ? "" : ", ") + name.substr(2);
-      }
-      throw CLI::ConfigError("unknown setting " + Shown(item.name) + " (the settings are " + known +
-                             ", the actions' keys)");
+      throw CLI::ConfigError("unknown setting " + Shown(item.name) +
+                             " (the settings are the Window and Controls options of --help, without their dashes)");
     }
     if (item.inputs.empty() || (item.inputs.size() == 1 && item.inputs[0].empty())) {
       throw CLI::ConfigError("setting \"" + item.name + "\" has no value");
