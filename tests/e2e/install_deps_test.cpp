@@ -29,7 +29,7 @@ class InstallDeps : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
     // The real tools the script uses besides the stand-ins.
-    for (const char* tool : {"bash", "env", "grep", "sed", "dirname"}) {
+    for (const char* tool : {"bash", "env", "grep", "sed", "dirname", "mktemp", "rm", "tee", "sleep"}) {
       const auto real = FindProgram(tool);
       ASSERT_TRUE(real.has_value()) << tool;
       fs::create_symlink(*real, dir_ / "bin" / tool);
@@ -136,6 +136,26 @@ TEST_F(InstallDeps, OnlyWhatIsMissingAndNothingWhenAllIsThere) {
   r = Run(Who::Root, {}, "build-essential cmake ninja-build g++ libpng-dev zlib1g-dev libcli11-dev help2man");
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(AptCalls().back(), kAptGet + "install -y --no-install-recommends libsdl2-dev");
+}
+
+// apt-get update does not wait for the lock of the package lists that
+// another apt-get update holds: the script tries again until it gets them,
+// and gives up at once on any other failure.
+TEST_F(InstallDeps, WaitsWhileAnotherAptHoldsThePackageLists) {
+  const std::string log = "echo \"apt-get $*\" >>\"" + Calls().string() + "\"\n";
+  const std::string once = (dir_ / "locked-once").string();
+  Shim("apt-get", log + "[ -e \"" + once + "\" ] && exit 0\n: >\"" + once + "\"\n" +
+                      "echo 'E: Could not get lock /var/lib/apt/lists/lock. It is held by process 7 (apt-get)' >&2\n" +
+                      "echo 'E: Unable to lock directory /var/lib/apt/lists/' >&2\nexit 100");
+  ToolResult r = Run(Who::Root, {"--update"}, "*");
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(AptCalls(), (std::vector<std::string>{kAptGet + "update", kAptGet + "update"}));
+  EXPECT_NE(r.Err.find("another apt holds the lock of the package lists"), std::string::npos) << r.Err;
+
+  Shim("apt-get", log + "echo 'E: The repository does not have a Release file.' >&2\nexit 100");
+  r = Run(Who::Root, {"--update"}, "*");
+  EXPECT_NE(r.Code, 0);
+  EXPECT_EQ(AptCalls(), std::vector<std::string>{kAptGet + "update"});
 }
 
 TEST_F(InstallDeps, UnknownOptionIsRefused) {
