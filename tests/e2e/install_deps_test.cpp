@@ -52,12 +52,16 @@ class InstallDeps : public ::testing::Test {
     fs::remove(dir_ / "bin" / "sudo");
     if (who == Who::UserWithSudo) Shim("sudo", "[ \"$1\" = -v ] && exit 0; \"$@\"");
     if (who == Who::UserRefusedBySudo) Shim("sudo", "echo \"Sorry, user may not run sudo.\" >&2; exit 1");
-    Shim("dpkg-query", installed == "*" ? "echo 'install ok installed'"
-                                        : "case \" " + installed + " \" in *\" ${@: -1} \"*) echo 'install ok installed';; esac");
+    // A package's version, where a test gives one (versions_), else its status.
+    Shim("dpkg-query", "case \"$*\" in *Version}*) " + versions_ + "\n exit 0;; esac\n" +
+                           (installed == "*" ? "echo 'install ok installed'"
+                                             : "case \" " + installed + " \" in *\" ${@: -1} \"*) echo 'install ok installed';; esac"));
     fs::remove(Calls());
     std::vector<std::string> argv = {(dir_ / "bin" / "bash").string(), kScript.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv, {"PATH=" + (dir_ / "bin").string()}, dir_, 60s);
+    std::vector<std::string> env = {"PATH=" + (dir_ / "bin").string()};
+    env.insert(env.end(), env_.begin(), env_.end());
+    return RunTool(argv, env, dir_, 60s);
   }
 
   fs::path Calls() const { return dir_ / "apt-calls.txt"; }
@@ -69,6 +73,8 @@ class InstallDeps : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::string versions_;          // the dpkg-query stand-in's answer to a question of version
+  std::vector<std::string> env_;  // more of the script's environment
 };
 
 bool Has(const std::string& line, const std::string& package) {
@@ -156,6 +162,60 @@ TEST_F(InstallDeps, WaitsWhileAnotherAptHoldsThePackageLists) {
   r = Run(Who::Root, {"--update"}, "*");
   EXPECT_NE(r.Code, 0);
   EXPECT_EQ(AptCalls(), std::vector<std::string>{kAptGet + "update"});
+}
+
+// --web on a machine whose nodejs is another build than the apt sources'
+// (here 20 from elsewhere, where the sources offer Debian's 18): Debian's
+// nodejs and its libnode are downloaded and unpacked beside the tree, what
+// libnode needs and is missing is installed, and the machine's node is left
+// alone. Once there, it is not fetched again; once the machine's nodejs is the
+// sources' own, the unpacked one goes.
+TEST_F(InstallDeps, WebFetchesDebiansNodeWhereTheMachinesIsAnother) {
+  const std::string debian = "18.20.4+dfsg-1~deb12u3";
+  const fs::path node_dir = dir_ / "debian-node";
+  const fs::path zlib_dir = dir_ / "zlib";
+  fs::create_directories(zlib_dir);
+  std::ofstream(zlib_dir / ".debian-version") << "1:1.2.13.dfsg-1\n";  // the page's zlib is there already
+  env_ = {"DROSKELM_DEBIAN_NODE_DIR=" + node_dir.string(), "DROSKELM_WEB_ZLIB_DIR=" + zlib_dir.string()};
+  for (const char* tool : {"awk", "head", "cat", "mkdir", "mv"}) {
+    const auto real = FindProgram(tool);
+    ASSERT_TRUE(real.has_value()) << tool;
+    fs::create_symlink(*real, dir_ / "bin" / tool);
+  }
+  Shim("dpkg", "echo amd64");
+  Shim("apt-cache", "case \"$1\" in\n"
+                    "madison) echo ' nodejs | " + debian + " | http://deb.debian.org/debian-security bookworm-security'\n"
+                    "         echo ' nodejs | 18.20.4+dfsg-1~deb12u2 | http://deb.debian.org/debian bookworm' ;;\n"
+                    "show) echo 'Depends: libc6 (>= 2.34), libnode108 (= " + debian + ")' ;;\n"
+                    "depends) printf 'libnode108\\n  Depends: libuv1\\n  Depends: node-undici\\n  Depends: <nodejs-abi>\\n' ;;\n"
+                    "esac");
+  Shim("apt-get", "echo \"apt-get $*\" >>\"" + Calls().string() + "\"\n"
+                  "[ \"${@: -3:1}\" = download ] && : >nodejs.deb && : >libnode108.deb\nexit 0");
+  Shim("dpkg-deb", "mkdir -p \"$3/usr/bin\" && : >\"$3/usr/bin/from-${2##*/}\"");
+  const std::string installed =
+      "build-essential cmake ninja-build g++ libsdl2-dev libpng-dev zlib1g-dev libcli11-dev help2man emscripten "
+      "chromium nodejs dpkg-dev npm libuv1";
+  const std::string zlib_version = "zlib1g-dev:*) echo 1:1.2.13.dfsg-1 ;; ";
+
+  versions_ = "case \"${@: -1}\" in " + zlib_version + "nodejs) echo 20.20.2-1nodesource1+repack1 ;; esac";
+  ToolResult r = Run(Who::Root, {"--web"}, installed);
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(AptCalls(), (std::vector<std::string>{
+                            kAptGet + "install -y --no-install-recommends node-undici",
+                            "apt-get -o APT::Sandbox::User=0 download nodejs=" + debian + " libnode108=" + debian}));
+  EXPECT_EQ(Slurp(node_dir / ".debian-version"), debian + "\n");
+  EXPECT_TRUE(fs::exists(node_dir / "usr" / "bin" / "from-nodejs.deb"));
+  EXPECT_TRUE(fs::exists(node_dir / "usr" / "bin" / "from-libnode108.deb"));
+
+  r = Run(Who::Root, {"--web"}, installed + " node-undici");
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(AptCalls().empty()) << "fetched again";
+
+  versions_ = "case \"${@: -1}\" in " + zlib_version + "nodejs) echo " + debian + " ;; esac";
+  r = Run(Who::Root, {"--web"}, installed + " node-undici");
+  ASSERT_EQ(r.Code, 0) << r.Err;
+  EXPECT_TRUE(AptCalls().empty());
+  EXPECT_FALSE(fs::exists(node_dir)) << "the machine's node is Debian's now";
 }
 
 TEST_F(InstallDeps, UnknownOptionIsRefused) {
