@@ -57,7 +57,7 @@ void BM_Hud(benchmark::State& state) {
   for (auto _ : state) {
     platform.DelayMs(5);
     dk::UpdateFps(*w, platform);
-    dk::DrawHud(*w);
+    dk::DrawHud(*w, *w);
     benchmark::DoNotOptimize(w->BackBuffer.data());
     benchmark::ClobberMemory();
   }

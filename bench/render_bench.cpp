@@ -29,10 +29,10 @@ void TimeRenderView(benchmark::State& state, dk::World& w, bool with_sprites, bo
   for (auto _ : state) {
     state.PauseTiming();
     if (turn) w.PlayerAngle = Heading(frame++);
-    if (with_sprites) dk::BuildSpriteList(w);  // the sort reorders the list in place
+    if (with_sprites) dk::BuildSpriteList(w, w);  // the sort reorders the list in place
     dk::DrawBackdrop(w);
     state.ResumeTiming();
-    dk::RenderView(w);
+    dk::RenderView(w, w, w);
     benchmark::DoNotOptimize(w.BackBuffer.data());
     benchmark::ClobberMemory();
   }
@@ -83,7 +83,7 @@ SceneWork CountWork(dk::World& w, dk::Real angle) {
       if (w.MapGrid[static_cast<std::size_t>(cell)] != 0) break;
     }
     dk::ColumnState column;
-    const dk::WallSlice slice = dk::CastColumn(w, c, column);
+    const dk::WallSlice slice = dk::CastColumn(w, w, w, c, column);
     // The wall's rows on the screen, and the floor below it.
     std::int32_t top = slice.Hit ? slice.Top : 100;
     if (top < 0) top = 0;
@@ -150,7 +150,7 @@ void BM_DrawOverheadMap(benchmark::State& state) {
   std::int64_t turn = 0;
   for (auto _ : state) {
     w->PlayerAngle = Heading(turn++) + 0.01_r;
-    dk::DrawOverheadMap(*w);
+    dk::DrawOverheadMap(*w, *w, *w);
     benchmark::DoNotOptimize(w->BackBuffer.data());
     benchmark::ClobberMemory();
   }
@@ -171,7 +171,7 @@ void BM_BuildSpriteList(benchmark::State& state) {
   for (std::int32_t i = 1; i <= dk::kMonsterCount; ++i) w->Monsters[i] = dk::Monster{1, 1.0_r * dk::Real(i), 2.0_r, {}, {}, 0, 20};
   for (std::int32_t i = 1; i <= dk::kBottleCount; ++i) w->Bottles[i] = dk::Bottle{3.0_r, 1.0_r * dk::Real(i), true};
   for (auto _ : state) {
-    dk::BuildSpriteList(*w);
+    dk::BuildSpriteList(*w, *w);
     benchmark::DoNotOptimize(w->SpriteCount);
   }
 }

@@ -29,16 +29,16 @@ void SetTextMode(Display& display) { display.SetVideoMode(kVideoModeText); }
 
 void SetPalette(Display& display) { display.SetDacColours(BuildPalette()); }
 
-void FlipBackBuffer(World& world, Display& display) { display.ShowScreen(world.BackBuffer.data()); }
+void FlipBackBuffer(const Frame& frame, Display& display) { display.ShowScreen(frame.BackBuffer.data()); }
 
-void PutPixel(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour) {
+void PutPixel(Frame& frame, std::int32_t x, std::int32_t y, std::uint8_t colour) {
   assert(x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight);
-  world.BackBuffer[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+  frame.BackBuffer[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
 }
 
-void PutPixelClipped(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour) {
+void PutPixelClipped(Frame& frame, std::int32_t x, std::int32_t y, std::uint8_t colour) {
   if (x < 0 || x > 319 || y < 0 || y > 199) return;
-  world.BackBuffer[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+  frame.BackBuffer[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
 }
 
 }  // namespace dk

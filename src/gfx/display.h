@@ -17,11 +17,12 @@ DacColours BuildPalette();
 void SetGraphicsMode(Display& display);
 void SetTextMode(Display& display);
 void SetPalette(Display& display);
-void FlipBackBuffer(World& world, Display& display);
+void FlipBackBuffer(const Frame& frame, Display& display);
 
-// Writes without a test; callers pass only points on the screen.
-void PutPixel(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour);
+// Into the frame's back buffer. Writes without a test; callers pass only
+// points on the screen.
+void PutPixel(Frame& frame, std::int32_t x, std::int32_t y, std::uint8_t colour);
 // Writes only when 0 <= x <= 319 and 0 <= y <= 199.
-void PutPixelClipped(World& world, std::int32_t x, std::int32_t y, std::uint8_t colour);
+void PutPixelClipped(Frame& frame, std::int32_t x, std::int32_t y, std::uint8_t colour);
 
 }  // namespace dk

@@ -76,19 +76,19 @@ namespace {
 // A cell's pixel, dropped when it lies off the screen. The sum is taken wide
 // so that a text placed near the ends of the coordinate range cannot wrap
 // back onto the screen.
-void PutCell(World& world, std::int64_t x, std::int64_t y, std::uint8_t colour) {
+void PutCell(Frame& frame, std::int64_t x, std::int64_t y, std::uint8_t colour) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
-  PutPixelClipped(world, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), colour);
+  PutPixelClipped(frame, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), colour);
 }
 
-void DrawCharAt(World& world, std::int64_t x, std::int64_t y, char ch, std::uint8_t colour) {
+void DrawCharAt(Frame& frame, std::int64_t x, std::int64_t y, char ch, std::uint8_t colour) {
   const std::int32_t k = FontIndex(ch);
   if (k == 0) return;
   const Glyph& glyph = FontGlyphs[static_cast<std::size_t>(k - 1)];
   for (std::int32_t j = 1; j <= kGlyphSize; ++j) {
     for (std::int32_t i = 1; i <= kGlyphSize; ++i) {
       if (glyph[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(i - 1)] != 0) {
-        PutCell(world, x + i - 1, y + j - 1, colour);
+        PutCell(frame, x + i - 1, y + j - 1, colour);
       }
     }
   }
@@ -96,13 +96,13 @@ void DrawCharAt(World& world, std::int64_t x, std::int64_t y, char ch, std::uint
 
 }  // namespace
 
-void DrawChar(World& world, std::int32_t x, std::int32_t y, char ch, std::uint8_t colour) {
-  DrawCharAt(world, x, y, ch, colour);
+void DrawChar(Frame& frame, std::int32_t x, std::int32_t y, char ch, std::uint8_t colour) {
+  DrawCharAt(frame, x, y, ch, colour);
 }
 
-void DrawText(World& world, std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour) {
+void DrawText(Frame& frame, std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour) {
   for (std::size_t k = 1; k <= text.size(); ++k) {
-    DrawCharAt(world, static_cast<std::int64_t>(x) + kCharAdvance * static_cast<std::int64_t>(k - 1), y,
+    DrawCharAt(frame, static_cast<std::int64_t>(x) + kCharAdvance * static_cast<std::int64_t>(k - 1), y,
                text[k - 1], colour);
   }
 }

@@ -26,11 +26,11 @@ extern const std::array<Glyph, kFontCharCount> FontGlyphs;
 // 1..41 for a character of the font (the first match), 0 for any other.
 std::int32_t FontIndex(char ch);
 
-// Draws the glyph's lit cells with its top-left cell at (x, y); unlit cells
+// Draws the glyph's lit cells into the frame with its top-left cell at (x, y); unlit cells
 // and cells off the screen are left alone. A character outside the font
 // draws nothing.
-void DrawChar(World& world, std::int32_t x, std::int32_t y, char ch, std::uint8_t colour);
+void DrawChar(Frame& frame, std::int32_t x, std::int32_t y, char ch, std::uint8_t colour);
 // Draws the characters 6 pixels apart on one line from (x, y).
-void DrawText(World& world, std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour);
+void DrawText(Frame& frame, std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour);
 
 }  // namespace dk

@@ -36,14 +36,18 @@ void UpdateFps(World& world, Timer& timer) {
     world.FpsTick = now;
     world.FpsFrames = 0;
   }
-  DrawText(world, 5, 5, "FPS:", kLabelColour);
-  const std::int32_t v = world.FpsValue;
+  DrawFps(world, world);
+}
+
+void DrawFps(const GameState& state, Frame& frame) {
+  DrawText(frame, 5, 5, "FPS:", kLabelColour);
+  const std::int32_t v = state.FpsValue;
   // A right-aligned field of four places without leading zeros; the
   // thousands place is not reduced modulo 10.
-  if (v >= 1000) DrawChar(world, 30, 5, DigitChar(v / 1000), kValueColour);
-  if (v >= 100) DrawChar(world, 36, 5, DigitChar(v / 100 % 10), kValueColour);
-  if (v >= 10) DrawChar(world, 42, 5, DigitChar(v / 10 % 10), kValueColour);
-  if (v >= 0) DrawChar(world, 48, 5, DigitChar(v % 10), kValueColour);
+  if (v >= 1000) DrawChar(frame, 30, 5, DigitChar(v / 1000), kValueColour);
+  if (v >= 100) DrawChar(frame, 36, 5, DigitChar(v / 100 % 10), kValueColour);
+  if (v >= 10) DrawChar(frame, 42, 5, DigitChar(v / 10 % 10), kValueColour);
+  if (v >= 0) DrawChar(frame, 48, 5, DigitChar(v % 10), kValueColour);
 }
 
 std::uint8_t HealthColour(std::int32_t health) {
@@ -52,17 +56,17 @@ std::uint8_t HealthColour(std::int32_t health) {
   return 31;
 }
 
-void DrawHurtFlash(World& world) {
-  if (world.FlashShown) world.BackBuffer.fill(kHurtFlashColour);
+void DrawHurtFlash(const GameState& state, Frame& frame) {
+  if (state.FlashShown) frame.BackBuffer.fill(kHurtFlashColour);
 }
 
-void DrawHud(World& world) {
-  DrawText(world, 250, 5, "HEALTH:", kLabelColour);
-  DrawText(world, 232, 11, "FIREBALLS:", kLabelColour);
-  DrawText(world, 244, 17, "BOTTLES:", kLabelColour);
-  DrawText(world, 295, 5, std::to_string(world.Health), HealthColour(world.Health));
-  DrawText(world, 295, 11, std::to_string(world.Ammo), kValueColour);
-  DrawText(world, 295, 17, std::to_string(world.BottlesLeft), kValueColour);
+void DrawHud(const GameState& state, Frame& frame) {
+  DrawText(frame, 250, 5, "HEALTH:", kLabelColour);
+  DrawText(frame, 232, 11, "FIREBALLS:", kLabelColour);
+  DrawText(frame, 244, 17, "BOTTLES:", kLabelColour);
+  DrawText(frame, 295, 5, std::to_string(state.Health), HealthColour(state.Health));
+  DrawText(frame, 295, 11, std::to_string(state.Ammo), kValueColour);
+  DrawText(frame, 295, 17, std::to_string(state.BottlesLeft), kValueColour);
 }
 
 }  // namespace dk

@@ -12,18 +12,20 @@ namespace dk {
 // Starts a frame-rate sample at the current tick.
 void ResetFps(World& world, Timer& timer);
 // Counts this frame, closes the sample once it spans 18 ticks or more, and
-// draws "FPS:" and the figure at the top left.
+// draws the figure (DrawFps).
 void UpdateFps(World& world, Timer& timer);
+// "FPS:" and the figure at the top left.
+void DrawFps(const GameState& state, Frame& frame);
 // Health, fireball charges and bottles left at the top right.
-void DrawHud(World& world);
+void DrawHud(const GameState& state, Frame& frame);
 
 // The hurt flash's colour, a red of the first ramp. Nothing drawn over the
 // flash (the overhead map, the HUD) uses it.
 inline constexpr std::uint8_t kHurtFlashColour = 25;
 
 // Covers the whole picture with the flash colour when the monsters' attack
-// set world.FlashShown this frame.
-void DrawHurtFlash(World& world);
+// set FlashShown this frame.
+void DrawHurtFlash(const GameState& state, Frame& frame);
 
 // The colour of the health value: green from 66, yellow from 33, else red.
 std::uint8_t HealthColour(std::int32_t health);

@@ -99,24 +99,29 @@ void StartUp(World& world, Platform& platform, Session& session) {
 //   Item respawn    picking up items and bottles
 //   Escape          buttons and keys: move, cast, map, Esc
 bool RunFrame(World& world, Platform& platform, Session& session) {
+  // The world's parts as the view sees them: it reads the state and the
+  // assets and draws into the frame.
+  const GameState& state = world;
+  const Assets& assets = world;
+  Frame& frame = world;
   Checkpoint(session, "Fireballs");
   UpdateFireballs(world);
   Checkpoint(session, "Sprites");
-  BuildSpriteList(world);
+  BuildSpriteList(state, frame);
   Checkpoint(session, "Backbuf");
-  DrawBackdrop(world);
+  DrawBackdrop(frame);
   Checkpoint(session, "Rendering");
-  RenderView(world);
+  RenderView(state, assets, frame);
   Checkpoint(session, kDamagePhase);
   MonsterAttacks(world, platform);
-  DrawHurtFlash(world);
+  DrawHurtFlash(state, frame);
   Checkpoint(session, "Mapping");
-  if (world.MapVisible) DrawOverheadMap(world);
+  if (world.MapVisible) DrawOverheadMap(state, assets, frame);
   Checkpoint(session, "Hud & FPS");
   UpdateFps(world, platform);
-  DrawHud(world);
+  DrawHud(state, frame);
   Checkpoint(session, "Flipping");
-  FlipBackBuffer(world, platform);
+  FlipBackBuffer(frame, platform);
   Checkpoint(session, "Monsterz");
   BurnMonsters(world);
   SteerMonsters(world);

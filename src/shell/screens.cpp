@@ -81,9 +81,9 @@ void RunEnding(World& world, Platform& platform) {
     if (world.Health != 0 && world.BottlesLeft != 0) return;
     if (HandleInput(world, platform, platform)) return;
     MouseTurn(world, platform);
-    BuildSpriteList(world);
+    BuildSpriteList(world, world);
     DrawBackdrop(world);
-    RenderView(world);
+    RenderView(world, world, world);
     // Both captions end at the same column. No bottles left wins, even when
     // the health ran out in the same frame.
     if (world.BottlesLeft == 0) {

@@ -12,7 +12,7 @@ std::uint8_t SkyColour(std::int32_t row);
 // Colour of a floor row (100..199): grey 205 at the horizon up to 254.
 std::uint8_t FloorColour(std::int32_t row);
 
-// Overwrites every byte of the back buffer with the two gradients.
-void DrawBackdrop(World& world);
+// Overwrites every byte of the frame's back buffer with the two gradients.
+void DrawBackdrop(Frame& frame);
 
 }  // namespace dk

@@ -55,11 +55,11 @@ std::int16_t TexelColour(std::uint8_t t, const std::array<std::int16_t, 64>& sha
 
 }  // namespace
 
-void FillColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, std::uint8_t colour) {
+void FillColumn(Frame& frame, ColumnState& state, std::int32_t top, std::int32_t bottom, std::uint8_t colour) {
   if (top < 0) top = 0;
   const std::int32_t last = LastRowOf(bottom, state);
   if (OnScreen(state.Column) && top <= last) {
-    std::uint8_t* pixel = world.BackBuffer.data() + top * kScreenWidth + state.Column;
+    std::uint8_t* pixel = frame.BackBuffer.data() + top * kScreenWidth + state.Column;
     for (std::int32_t row = top; row <= last; ++row) {
       *pixel = colour;
       pixel += kScreenWidth;
@@ -112,15 +112,15 @@ struct PreparedRun {
 // DrawColumn up to its pixel loop: paints a solid run (and returns false),
 // or sets up `run` to be drawn (and returns true if it has a row on the
 // screen). Lowers ClipRow either way.
-bool PrepareRun(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, Real top_exact,
-                Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id, PreparedRun& run) {
+bool PrepareRun(const Assets& assets, Frame& frame, ColumnState& state, std::int32_t top, std::int32_t bottom,
+                Real top_exact, Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id, PreparedRun& run) {
   const bool known_slot = texture_id >= 1 && texture_id <= kTextureSlots;
-  const TextureBlock* block = known_slot ? world.Textures[static_cast<std::size_t>(texture_id)].get() : nullptr;
+  const TextureBlock* block = known_slot ? assets.Textures[static_cast<std::size_t>(texture_id)].get() : nullptr;
   if (block == nullptr || Abs(bottom_exact - top_exact) < 0.001_r) {
-    FillColumn(world, state, top, bottom, kSolidColour);
+    FillColumn(frame, state, top, bottom, kSolidColour);
     return false;
   }
-  const std::int32_t size = world.TextureSize[static_cast<std::size_t>(texture_id)];
+  const std::int32_t size = assets.TextureSize[static_cast<std::size_t>(texture_id)];
   const Real v_step = static_cast<Real>(size) / (bottom_exact - top_exact);
   if (top < 0) top = 0;
   const Real v = (static_cast<Real>(top) - top_exact) * v_step;
@@ -132,7 +132,7 @@ bool PrepareRun(World& world, ColumnState& state, std::int32_t top, std::int32_t
     // lengths a texture can have (1..64) it changes no coordinate.
     run.Texels = block->data() + (tex_column & 63) * 64;
     run.RowMask = size - 1;
-    run.Pixel = world.BackBuffer.data() + top * kScreenWidth + state.Column;
+    run.Pixel = frame.BackBuffer.data() + top * kScreenWidth + state.Column;
     run.Rows = last - top + 1;
     run.V = v;
     run.VStep = v_step;
@@ -215,13 +215,13 @@ void DrawRunPair(PreparedRun& a, PreparedRun& b) {
 
 }  // namespace
 
-void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, Real top_exact,
-                Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id) {
+void DrawColumn(const Assets& assets, Frame& frame, ColumnState& state, std::int32_t top, std::int32_t bottom,
+                Real top_exact, Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id) {
   PreparedRun run;
-  if (PrepareRun(world, state, top, bottom, top_exact, bottom_exact, tex_column, texture_id, run)) DrawRun(run);
+  if (PrepareRun(assets, frame, state, top, bottom, top_exact, bottom_exact, tex_column, texture_id, run)) DrawRun(run);
 }
 
-void DrawColumnRuns(World& world, std::span<const ColumnRun> runs) {
+void DrawColumnRuns(const Assets& assets, Frame& frame, std::span<const ColumnRun> runs) {
   // Each run has a column of its own, so the order in which the runs'
   // pixels are written changes no pixel.
   std::array<PreparedRun, 2> prepared;
@@ -232,7 +232,7 @@ void DrawColumnRuns(World& world, std::span<const ColumnRun> runs) {
     state.ClipRow = 200;
     state.FloorEdge = 200.0_r;
     state.Shade = r.Shade;
-    if (!PrepareRun(world, state, r.Top, r.Bottom, r.TopExact, r.BottomExact, r.TexColumn, r.TextureId,
+    if (!PrepareRun(assets, frame, state, r.Top, r.Bottom, r.TopExact, r.BottomExact, r.TexColumn, r.TextureId,
                     prepared[waiting])) {
       continue;
     }
@@ -281,7 +281,7 @@ WholePart WholePartOf(Real e) {
 
 // ShadeFloorSpan, inlined into ShadeFloorSpans' loop, where the two edges stay
 // in the unit's registers.
-[[gnu::always_inline]] inline void ShadeSpan(World& world, ColumnState& state, Real near_edge, Real far_edge) {
+[[gnu::always_inline]] inline void ShadeSpan(Frame& frame, ColumnState& state, Real near_edge, Real far_edge) {
   std::int32_t first = Trunc(far_edge - 1.0_r);
   if (first < 0) first = 0;
   std::int32_t last = Trunc(near_edge + 2.0_r);
@@ -306,7 +306,7 @@ WholePart WholePartOf(Real e) {
       const std::int32_t black_first = low > inner_first ? low : inner_first;
       const std::int32_t black_last = high < inner_last ? high : inner_last;
       const std::int32_t below_first = inner_last + 1 > inner_first ? inner_last + 1 : inner_first;
-      std::uint8_t* column = world.BackBuffer.data() + state.Column;
+      std::uint8_t* column = frame.BackBuffer.data() + state.Column;
       for (std::int32_t row = low; row <= above; ++row) {
         BlendEndRow(column + row * kScreenWidth, !far.Whole && row == far.T, !near.Whole && row == near.T, near_edge,
                     far_edge);
@@ -317,7 +317,7 @@ WholePart WholePartOf(Real e) {
                     far_edge);
       }
     } else {
-      std::uint8_t* pixel = world.BackBuffer.data() + first * kScreenWidth + state.Column;
+      std::uint8_t* pixel = frame.BackBuffer.data() + first * kScreenWidth + state.Column;
       for (std::int32_t row = first; row <= last; ++row) {
         const Real r = static_cast<Real>(row);
         const Real r1 = r + 1.0_r;
@@ -335,15 +335,15 @@ WholePart WholePartOf(Real e) {
 
 }  // namespace
 
-void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_edge) {
-  ShadeSpan(world, state, near_edge, far_edge);
+void ShadeFloorSpan(Frame& frame, ColumnState& state, Real near_edge, Real far_edge) {
+  ShadeSpan(frame, state, near_edge, far_edge);
 }
 
-void ShadeFloorSpans(World& world, ColumnState& state, std::span<const Real> far_edges, const bool* dark) {
+void ShadeFloorSpans(Frame& frame, ColumnState& state, std::span<const Real> far_edges, const bool* dark) {
   Real near_edge = state.FloorEdge;
   for (std::size_t i = 0; i < far_edges.size(); ++i) {
     const Real far_edge = far_edges[i];
-    if (dark[i]) ShadeSpan(world, state, near_edge, far_edge);
+    if (dark[i]) ShadeSpan(frame, state, near_edge, far_edge);
     near_edge = far_edge;
   }
   state.FloorEdge = near_edge;

@@ -1,6 +1,7 @@
-// The three routines that put the 3D view's pixels into the back buffer, one
-// screen column at a time: a solid run, a textured and shaded run, and the
-// darkening of one dark square of the floor checkerboard.
+// The three routines that put the 3D view's pixels into the frame's back
+// buffer, one screen column at a time: a solid run, a textured and shaded
+// run, and the darkening of one dark square of the floor checkerboard. They
+// read the textures and write only the frame.
 #pragma once
 
 #include <cstdint>
@@ -30,14 +31,14 @@ struct ColumnState {
 
 // Paints rows top..bottom of the column in one colour, clipped to the screen
 // and to ClipRow.
-void FillColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, std::uint8_t colour);
+void FillColumn(Frame& frame, ColumnState& state, std::int32_t top, std::int32_t bottom, std::uint8_t colour);
 
 // Paints rows top..bottom with column tex_column of a texture stretched over
 // the exact run top_exact..bottom_exact, its levels scaled by Shade; texel 255
 // leaves the pixel as it is. A texture id outside 1..17 (or a slot with no
 // picture) and a run of almost no height paint solid colour 210 instead.
-void DrawColumn(World& world, ColumnState& state, std::int32_t top, std::int32_t bottom, Real top_exact,
-                Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id);
+void DrawColumn(const Assets& assets, Frame& frame, ColumnState& state, std::int32_t top, std::int32_t bottom,
+                Real top_exact, Real bottom_exact, std::int32_t tex_column, std::int32_t texture_id);
 
 // One DrawColumn call in a column of its own: the run, and the Shade of a
 // ColumnState that starts it with ClipRow 200.
@@ -54,20 +55,20 @@ struct ColumnRun {
 // columns that differ from run to run. The pixels are those of drawing the
 // runs one after another; two textured runs at a time are drawn in one loop,
 // so that their texture rows advance side by side.
-void DrawColumnRuns(World& world, std::span<const ColumnRun> runs);
+void DrawColumnRuns(const Assets& assets, Frame& frame, std::span<const ColumnRun> runs);
 // The runs its callers gather before each DrawColumnRuns.
 inline constexpr std::size_t kRunBatch = 16;
 
 // Darkens the floor between near_edge and far_edge (fractional rows, the far
 // edge normally the higher one) to black, blending the two end pixels by how
 // much of them the stretch covers, and moves FloorEdge to far_edge.
-void ShadeFloorSpan(World& world, ColumnState& state, Real near_edge, Real far_edge);
+void ShadeFloorSpan(Frame& frame, ColumnState& state, Real near_edge, Real far_edge);
 
 // The floor a ray crossed, stretch after stretch away from the eye: the far
 // edge of each stretch and whether it is a dark square. ShadeFloorSpans
 // shades the dark ones as ShadeFloorSpan would, in that order, each from the
 // far edge of the stretch before it (the first from FloorEdge), and leaves
 // FloorEdge at the last far edge.
-void ShadeFloorSpans(World& world, ColumnState& state, std::span<const Real> far_edges, const bool* dark);
+void ShadeFloorSpans(Frame& frame, ColumnState& state, std::span<const Real> far_edges, const bool* dark);
 
 }  // namespace dk

@@ -14,8 +14,8 @@ constexpr std::uint8_t kMarkerColour = 254;
 
 }  // namespace
 
-void DrawOverheadMap(World& world) {
-  const Real a = world.PlayerAngle;
+void DrawOverheadMap(const GameState& state, const Assets& assets, Frame& frame) {
+  const Real a = state.PlayerAngle;
   // Screen up runs along the view, screen right a quarter turn to the right
   // of it: the map turns with the player.
   const Real a1 = kUnitsPerPixel * Cos(a);
@@ -31,13 +31,13 @@ void DrawOverheadMap(World& world) {
     column_b1[static_cast<std::size_t>(column)] = Real(dc) * b1;
     column_b2[static_cast<std::size_t>(column)] = Real(dc) * b2;
   }
-  const Real px = world.PlayerX;
-  const Real py = world.PlayerY;
+  const Real px = state.PlayerX;
+  const Real py = state.PlayerY;
   for (std::int32_t row = 0; row < kScreenHeight; ++row) {
     const std::int32_t dr = row - 100;
     const Real row_a1 = Real(dr) * a1;
     const Real row_a2 = Real(dr) * a2;
-    std::uint8_t* line = world.BackBuffer.data() + row * kScreenWidth;
+    std::uint8_t* line = frame.BackBuffer.data() + row * kScreenWidth;
     for (std::int32_t column = 0; column < kScreenWidth; ++column) {
       const Real wx = row_a1 + column_b1[static_cast<std::size_t>(column)] + px;
       const Real wy = row_a2 + column_b2[static_cast<std::size_t>(column)] + py;
@@ -53,17 +53,17 @@ void DrawOverheadMap(World& world) {
       const std::int32_t tx = Trunc(wx);
       const std::int32_t ty = Trunc(wy);
       const bool inside = (static_cast<std::uint32_t>(tx) < 64u) & (static_cast<std::uint32_t>(ty) < 64u);
-      const bool wall = world.MapGrid[static_cast<std::size_t>(CellIndex(tx & 63, ty & 63))] != 0;
+      const bool wall = assets.MapGrid[static_cast<std::size_t>(CellIndex(tx & 63, ty & 63))] != 0;
       const auto paint = static_cast<std::uint8_t>(-static_cast<std::int32_t>(inside & wall));
       line[column] = static_cast<std::uint8_t>((line[column] & ~paint) | (kWallColour & paint));
     }
   }
   // The arrow at the centre, pointing up.
-  PutPixel(world, 159, 99, kMarkerColour);
-  PutPixel(world, 161, 99, kMarkerColour);
-  PutPixel(world, 158, 100, kMarkerColour);
-  PutPixel(world, 162, 100, kMarkerColour);
-  for (std::int32_t y = 98; y <= 102; ++y) PutPixel(world, 160, y, kMarkerColour);
+  PutPixel(frame, 159, 99, kMarkerColour);
+  PutPixel(frame, 161, 99, kMarkerColour);
+  PutPixel(frame, 158, 100, kMarkerColour);
+  PutPixel(frame, 162, 100, kMarkerColour);
+  for (std::int32_t y = 98; y <= 102; ++y) PutPixel(frame, 160, y, kMarkerColour);
 }
 
 }  // namespace dk

@@ -5,6 +5,7 @@
 
 namespace dk {
 
-void DrawOverheadMap(World& world);
+// Reads the player's pose and the map, and draws over the whole frame.
+void DrawOverheadMap(const GameState& state, const Assets& assets, Frame& frame);
 
 }  // namespace dk

@@ -164,11 +164,11 @@ inline void Advance(RayState& ray) {
 
 // StartRay on a ray whose fields are all about to be set (PrevX and PrevY
 // by the first step).
-inline void Start(const World& world, std::int32_t column, RayState& ray) {
+inline void Start(const GameState& state, std::int32_t column, RayState& ray) {
   ray.ColumnOffset = ColumnOffsetOf(column);
-  ray.RayAngle = NormaliseRayAngle(world.PlayerAngle + ray.ColumnOffset);
-  ray.EyeX = 2.0_r * world.PlayerX;
-  ray.EyeY = 2.0_r * world.PlayerY;
+  ray.RayAngle = NormaliseRayAngle(state.PlayerAngle + ray.ColumnOffset);
+  ray.EyeX = 2.0_r * state.PlayerX;
+  ray.EyeY = 2.0_r * state.PlayerY;
   ray.CurX = ray.EyeX;
   ray.CurY = ray.EyeY;
   // The sine and cosine of the ray serve both its slopes and its shades.
@@ -220,9 +220,9 @@ void InitCrossings(RayState& ray) { SetUpCrossings(ray); }
 
 void AdvanceRay(RayState& ray) { Advance(ray); }
 
-void StartRay(const World& world, std::int32_t column, RayState& ray) {
+void StartRay(const GameState& state, std::int32_t column, RayState& ray) {
   ray = RayState{};
-  Start(world, column, ray);
+  Start(state, column, ray);
 }
 
 HalfCell HalfCellOf(const RayState& ray) { return MidpointHalfCell(ray); }
@@ -238,7 +238,7 @@ bool SmallWholeNumber(Real line) {
 }
 
 // The wall slice a walk ends on, entered at (entry_x, entry_y) at depth z.
-WallSlice SliceAt(const World& world, const RayState& ray, std::uint8_t cell, Real entry_x, Real entry_y, Real z) {
+WallSlice SliceAt(const Assets& assets, const RayState& ray, std::uint8_t cell, Real entry_x, Real entry_y, Real z) {
   const Real h = 100.0_r / (z + 0.2_r);
   const WallFace face = EntryFace(ray, entry_x / 2.0_r, entry_y / 2.0_r);
   const Real side = face.ConstantX ? ray.ShadeX : ray.ShadeY;
@@ -247,7 +247,7 @@ WallSlice SliceAt(const World& world, const RayState& ray, std::uint8_t cell, Re
   slice.Shade = side * 1.0_r / (z / 1.5_r + 0.4_r);
   slice.TextureId = cell;
   if (cell >= 1 && cell <= kTextureSlots) {
-    const std::int32_t size = world.TextureSize[cell];
+    const std::int32_t size = assets.TextureSize[cell];
     slice.TexColumn = Round(static_cast<Real>(size) * face.U) & (size - 1);
   }
   slice.TopExact = 100.0_r - h;
@@ -258,18 +258,19 @@ WallSlice SliceAt(const World& world, const RayState& ray, std::uint8_t cell, Re
 }
 
 // The walk as AdvanceRay and HalfCellOf make it, for any ray.
-WallSlice WalkAnyRay(World& world, ColumnState& state, RayState& ray, Real cos_offset, Real& depth) {
+WallSlice WalkAnyRay(const Assets& assets, Frame& frame, ColumnState& state, RayState& ray, Real cos_offset,
+                     Real& depth) {
   for (std::int32_t step = 1; step <= kMaxRaySteps; ++step) {
     Advance(ray);
     const HalfCell half = MidpointHalfCell(ray);
     const std::uint8_t cell =
-        world.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half.X), MapCoordOfHalf(half.Y)))];
+        assets.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half.X), MapCoordOfHalf(half.Y)))];
     if (cell == 0) {
       // Floor: the stretch ends at the current crossing, its far edge.
       depth = DepthOf(ray.EyeX, ray.EyeY, cos_offset, ray.CurX, ray.CurY);
       const Real far_edge = 100.0_r + 100.0_r / (depth + 0.2_r);
       if ((half.X & 1) == (half.Y & 1)) {
-        ShadeFloorSpan(world, state, state.FloorEdge, far_edge);
+        ShadeFloorSpan(frame, state, state.FloorEdge, far_edge);
       } else {
         state.FloorEdge = far_edge;
       }
@@ -277,7 +278,7 @@ WallSlice WalkAnyRay(World& world, ColumnState& state, RayState& ray, Real cos_o
     }
     // Wall: the ray entered it at the previous crossing.
     depth = DepthOf(ray.EyeX, ray.EyeY, cos_offset, ray.PrevX, ray.PrevY);
-    return SliceAt(world, ray, cell, ray.PrevX, ray.PrevY, depth);
+    return SliceAt(assets, ray, cell, ray.PrevX, ray.PrevY, depth);
   }
   return WallSlice{};
 }
@@ -293,7 +294,8 @@ WallSlice WalkAnyRay(World& world, ColumnState& state, RayState& ray, Real cos_o
 // The floor stretches are shaded when the walk ends, in the order the walk
 // met them: they touch only this column's pixels, which nothing in the walk
 // reads, and the walk keeps its registers through the floor.
-WallSlice WalkOnWholeLines(World& world, ColumnState& state, RayState& ray, Real cos_offset, Real& depth) {
+WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& state, RayState& ray, Real cos_offset,
+                           Real& depth) {
   const Real eye_x = ray.EyeX;
   const Real eye_y = ray.EyeY;
   const Real x_per_y = ray.XPerY;
@@ -334,71 +336,72 @@ WallSlice WalkOnWholeLines(World& world, ColumnState& state, RayState& ray, Real
     const std::int32_t half_x = Trunc(0.5_r * cur_x + 0.5_r * prev_x);
     const std::int32_t half_y = Trunc(0.5_r * cur_y + 0.5_r * prev_y);
     const std::uint8_t cell =
-        world.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half_x), MapCoordOfHalf(half_y)))];
+        assets.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half_x), MapCoordOfHalf(half_y)))];
     if (cell == 0) {
       depth = DepthOf(eye_x, eye_y, cos_offset, cur_x, cur_y);
       std::construct_at(far_edges + stretches, 100.0_r + 100.0_r / (depth + 0.2_r));
       dark[stretches] = (half_x & 1) == (half_y & 1);
       if (++stretches == kFloorBatch) {
-        ShadeFloorSpans(world, state, std::span<const Real>(far_edges, kFloorBatch), dark.data());
+        ShadeFloorSpans(frame, state, std::span<const Real>(far_edges, kFloorBatch), dark.data());
         stretches = 0;
       }
       continue;
     }
-    ShadeFloorSpans(world, state, std::span<const Real>(far_edges, stretches), dark.data());
+    ShadeFloorSpans(frame, state, std::span<const Real>(far_edges, stretches), dark.data());
     depth = DepthOf(eye_x, eye_y, cos_offset, prev_x, prev_y);
-    return SliceAt(world, ray, cell, prev_x, prev_y, depth);
+    return SliceAt(assets, ray, cell, prev_x, prev_y, depth);
   }
-  ShadeFloorSpans(world, state, std::span<const Real>(far_edges, stretches), dark.data());
+  ShadeFloorSpans(frame, state, std::span<const Real>(far_edges, stretches), dark.data());
   return WallSlice{};
 }
 
 }  // namespace
 
-WallSlice CastColumn(World& world, std::int32_t column, ColumnState& state) {
+WallSlice CastColumn(const GameState& state, const Assets& assets, Frame& frame, std::int32_t column,
+                     ColumnState& column_state) {
   // Start sets every field the walks read before they read it (PrevX and
   // PrevY by a walk's first step).
   Uncleared<RayState, 1> ray_room;
   RayState& ray = *ray_room.data();
-  Start(world, column, ray);
-  state.Column = column;
-  state.ClipRow = 200;
-  state.FloorEdge = 200.0_r;
+  Start(state, column, ray);
+  column_state.Column = column;
+  column_state.ClipRow = 200;
+  column_state.FloorEdge = 200.0_r;
   const Real cos_offset = CosOfColumnOffset(column, ray.ColumnOffset);
   // Only the last depth of the walk stays in ZBuffer: it is written once,
   // when the walk ends.
   Real depth{};
   const WallSlice slice = SmallWholeNumber(ray.XLineX) && SmallWholeNumber(ray.YLineY)
-                              ? WalkOnWholeLines(world, state, ray, cos_offset, depth)
-                              : WalkAnyRay(world, state, ray, cos_offset, depth);
-  if (OnScreen(column)) world.ZBuffer[static_cast<std::size_t>(column)] = depth;
+                              ? WalkOnWholeLines(assets, frame, column_state, ray, cos_offset, depth)
+                              : WalkAnyRay(assets, frame, column_state, ray, cos_offset, depth);
+  if (OnScreen(column)) frame.ZBuffer[static_cast<std::size_t>(column)] = depth;
   return slice;
 }
 
-void DrawWalls(World& world) {
+void DrawWalls(const GameState& state, const Assets& assets, Frame& frame) {
   // The rays are cast a batch of columns at a time, with their floor, and
   // then the batch's wall slices are drawn: a slice covers only its own
   // column, where the floor under it is already shaded, as when each slice
   // followed its own ray.
   std::array<ColumnRun, kRunBatch> runs;
   std::size_t count = 0;
-  ColumnState state;
+  ColumnState column_state;
   for (std::int32_t column = 0; column < kScreenWidth; ++column) {
-    const WallSlice slice = CastColumn(world, column, state);
+    const WallSlice slice = CastColumn(state, assets, frame, column, column_state);
     if (!slice.Hit) continue;
     runs[count++] = ColumnRun{column,         slice.Shade,       slice.Top,       slice.Bottom,
                               slice.TopExact, slice.BottomExact, slice.TexColumn, slice.TextureId};
     if (count == runs.size()) {
-      DrawColumnRuns(world, runs);
+      DrawColumnRuns(assets, frame, runs);
       count = 0;
     }
   }
-  DrawColumnRuns(world, std::span<const ColumnRun>(runs.data(), count));
+  DrawColumnRuns(assets, frame, std::span<const ColumnRun>(runs.data(), count));
 }
 
-void RenderView(World& world) {
-  DrawWalls(world);
-  DrawSprites(world);
+void RenderView(const GameState& state, const Assets& assets, Frame& frame) {
+  DrawWalls(state, assets, frame);
+  DrawSprites(state, assets, frame);
 }
 
 }  // namespace dk

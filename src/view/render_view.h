@@ -54,7 +54,7 @@ Real FirstGridLine(Real from, Real to);
 void AdvanceRay(RayState& ray);
 
 // Sets up the ray of a screen column from the player's pose.
-void StartRay(const World& world, std::int32_t column, RayState& ray);
+void StartRay(const GameState& state, std::int32_t column, RayState& ray);
 
 // The half cell that holds the midpoint of the last stretch walked.
 struct HalfCell {
@@ -83,14 +83,20 @@ struct WallSlice {
   Real Shade{};
 };
 
+// Every view function reads the game's state (the player's pose) and the
+// assets (map and textures) and writes only the frame (its sprite list made
+// from the state by BuildSpriteList). The shell passes its World for all three; a picture of another
+// moment passes a state and a frame of its own.
+
 // Walks the ray of one column: shades its floor squares, writes its ZBuffer
 // entry, and returns the wall slice that ends it (not yet drawn).
-WallSlice CastColumn(World& world, std::int32_t column, ColumnState& state);
+WallSlice CastColumn(const GameState& state, const Assets& assets, Frame& frame, std::int32_t column,
+                     ColumnState& column_state);
 
 // The column loop: floor and walls of all 320 columns, and the ZBuffer.
-void DrawWalls(World& world);
+void DrawWalls(const GameState& state, const Assets& assets, Frame& frame);
 
-// The column loop, then the sprites far to near.
-void RenderView(World& world);
+// The column loop, then the sprites of the frame's list far to near.
+void RenderView(const GameState& state, const Assets& assets, Frame& frame);
 
 }  // namespace dk

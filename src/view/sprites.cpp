@@ -12,20 +12,20 @@ namespace {
 constexpr Real kTiny = 0.0001_r;
 constexpr Real kBearingLimit = kHalfPi - 0.01_r;
 
-std::int32_t ListedCount(const World& world) { return std::clamp(world.SpriteCount, 0, kSpriteCapacity); }
+std::int32_t ListedCount(const Frame& frame) { return std::clamp(frame.SpriteCount, 0, kSpriteCapacity); }
 
 }  // namespace
 
-void SortSprites(World& world) {
-  const std::int32_t count = ListedCount(world);
+void SortSprites(Frame& frame) {
+  const std::int32_t count = ListedCount(frame);
   for (std::int32_t i = 2; i <= count; ++i) {
-    const Sprite t = world.Sprites[i];
+    const Sprite t = frame.Sprites[i];
     std::int32_t j = i;
-    while (j > 1 && world.Sprites[j - 1].DistSq < t.DistSq) {
-      world.Sprites[j] = world.Sprites[j - 1];
+    while (j > 1 && frame.Sprites[j - 1].DistSq < t.DistSq) {
+      frame.Sprites[j] = frame.Sprites[j - 1];
       j = j - 1;
     }
-    world.Sprites[j] = t;
+    frame.Sprites[j] = t;
   }
 }
 
@@ -38,22 +38,23 @@ Real ArcTan2(Real dx, Real dy) {
   return a;
 }
 
-ViewDirection ViewDirectionOf(const World& world) {
-  return ViewDirection{Cos(world.PlayerAngle), Sin(world.PlayerAngle)};
+ViewDirection ViewDirectionOf(const GameState& state) {
+  return ViewDirection{Cos(state.PlayerAngle), Sin(state.PlayerAngle)};
 }
 
-SpriteProjection ProjectSprite(const World& world, Real x, Real y, Real size, Real lift) {
-  return ProjectSprite(world, ViewDirectionOf(world), x, y, size, lift);
+SpriteProjection ProjectSprite(const GameState& state, Real x, Real y, Real size, Real lift) {
+  return ProjectSprite(state, ViewDirectionOf(state), x, y, size, lift);
 }
 
-SpriteProjection ProjectSprite(const World& world, const ViewDirection& view, Real x, Real y, Real size, Real lift) {
+SpriteProjection ProjectSprite(const GameState& state, const ViewDirection& view, Real x, Real y, Real size,
+                               Real lift) {
   SpriteProjection p;
-  const Real dx = x - world.PlayerX;
-  const Real dy = y - world.PlayerY;
+  const Real dx = x - state.PlayerX;
+  const Real dy = y - state.PlayerY;
   p.Forward = dx * view.Cos + dy * view.Sin;
   if (p.Forward < kTiny) return p;
 
-  Real bearing = ArcTan2(dx, dy) - world.PlayerAngle;
+  Real bearing = ArcTan2(dx, dy) - state.PlayerAngle;
   while (bearing < -kHalfPi) bearing = bearing + kPi;
   while (bearing > kHalfPi) bearing = bearing - kPi;
   if (bearing < -kBearingLimit) bearing = -kBearingLimit;
@@ -92,8 +93,9 @@ std::int32_t SpriteTexColumn(const SpriteProjection& p, std::int32_t column, std
   return Round(size * (static_cast<Real>(column) - p.Left) / (p.Right - p.Left)) & (texture_size - 1);
 }
 
-void DrawSprite(World& world, std::int32_t texture_id, Real x, Real y, Real size, Real lift) {
-  DrawSprite(world, ViewDirectionOf(world), texture_id, x, y, size, lift);
+void DrawSprite(const GameState& state, const Assets& assets, Frame& frame, std::int32_t texture_id, Real x, Real y,
+                Real size, Real lift) {
+  DrawSprite(state, assets, frame, ViewDirectionOf(state), texture_id, x, y, size, lift);
 }
 
 namespace {
@@ -101,12 +103,13 @@ namespace {
 // DrawSprite with the caller's batch of runs: the columns of the sprite go
 // to DrawColumnRuns a batch at a time, each column its own run as DrawColumn
 // would draw it from a fresh ColumnState.
-void DrawSpriteInBatches(World& world, const ViewDirection& view, std::int32_t texture_id, Real x, Real y, Real size,
-                         Real lift, std::array<ColumnRun, kRunBatch>& runs) {
-  const SpriteProjection p = ProjectSprite(world, view, x, y, size, lift);
+void DrawSpriteInBatches(const GameState& state, const Assets& assets, Frame& frame, const ViewDirection& view,
+                         std::int32_t texture_id, Real x, Real y, Real size, Real lift,
+                         std::array<ColumnRun, kRunBatch>& runs) {
+  const SpriteProjection p = ProjectSprite(state, view, x, y, size, lift);
   if (!p.Visible) return;
   const bool known_slot = texture_id >= 1 && texture_id <= kTextureSlots;
-  const std::int32_t texture_size = known_slot ? world.TextureSize[static_cast<std::size_t>(texture_id)] : 0;
+  const std::int32_t texture_size = known_slot ? assets.TextureSize[static_cast<std::size_t>(texture_id)] : 0;
   const Real top_exact = p.Centre - p.Width / 2.0_r;
   const Real bottom_exact = p.Centre + p.Width / 2.0_r;
   const std::int32_t top = Trunc(top_exact);
@@ -114,7 +117,7 @@ void DrawSpriteInBatches(World& world, const ViewDirection& view, std::int32_t t
   std::size_t count = 0;
   for (std::int32_t c = p.First; c <= p.Last; ++c) {
     // The whole column hides behind a wall at the same depth or nearer.
-    if (!(world.ZBuffer[static_cast<std::size_t>(c)] > p.Depth)) continue;
+    if (!(frame.ZBuffer[static_cast<std::size_t>(c)] > p.Depth)) continue;
     const std::int32_t tex_column = known_slot ? SpriteTexColumn(p, c, texture_size) : 0;
     ColumnRun& run = runs[count++];
     run.Column = c;
@@ -126,30 +129,30 @@ void DrawSpriteInBatches(World& world, const ViewDirection& view, std::int32_t t
     run.TexColumn = tex_column;
     run.TextureId = texture_id;
     if (count == runs.size()) {
-      DrawColumnRuns(world, runs);
+      DrawColumnRuns(assets, frame, runs);
       count = 0;
     }
   }
-  DrawColumnRuns(world, std::span<const ColumnRun>(runs.data(), count));
+  DrawColumnRuns(assets, frame, std::span<const ColumnRun>(runs.data(), count));
 }
 
 }  // namespace
 
-void DrawSprite(World& world, const ViewDirection& view, std::int32_t texture_id, Real x, Real y, Real size,
-                Real lift) {
+void DrawSprite(const GameState& state, const Assets& assets, Frame& frame, const ViewDirection& view,
+                std::int32_t texture_id, Real x, Real y, Real size, Real lift) {
   std::array<ColumnRun, kRunBatch> runs;
-  DrawSpriteInBatches(world, view, texture_id, x, y, size, lift, runs);
+  DrawSpriteInBatches(state, assets, frame, view, texture_id, x, y, size, lift, runs);
 }
 
-void DrawSprites(World& world) {
-  SortSprites(world);
+void DrawSprites(const GameState& state, const Assets& assets, Frame& frame) {
+  SortSprites(frame);
   // The view direction is the same for every sprite of the pass.
-  const ViewDirection view = ViewDirectionOf(world);
-  const std::int32_t count = ListedCount(world);
+  const ViewDirection view = ViewDirectionOf(state);
+  const std::int32_t count = ListedCount(frame);
   std::array<ColumnRun, kRunBatch> runs;
   for (std::int32_t i = 1; i <= count; ++i) {
-    const Sprite& s = world.Sprites[i];
-    DrawSpriteInBatches(world, view, s.TextureId, s.X, s.Y, s.Size, s.Lift, runs);
+    const Sprite& s = frame.Sprites[i];
+    DrawSpriteInBatches(state, assets, frame, view, s.TextureId, s.X, s.Y, s.Size, s.Lift, runs);
   }
 }
 

@@ -8,9 +8,10 @@
 
 namespace dk {
 
-// Reorders Sprites[1..SpriteCount] by DistSq, largest first; entries of equal
-// DistSq keep their order (a stable insertion sort of whole records).
-void SortSprites(World& world);
+// Reorders the frame's Sprites[1..SpriteCount] by DistSq, largest first;
+// entries of equal DistSq keep their order (a stable insertion sort of whole
+// records).
+void SortSprites(Frame& frame);
 
 // The direction of (dx, dy), X first, in 0..2pi.
 Real ArcTan2(Real dx, Real dy);
@@ -28,25 +29,28 @@ struct SpriteProjection {
   Real Centre{};                   // row of the centre
   Real Shade{};
 };
-SpriteProjection ProjectSprite(const World& world, Real x, Real y, Real size, Real lift);
+SpriteProjection ProjectSprite(const GameState& state, Real x, Real y, Real size, Real lift);
 
 // cos and sin of PlayerAngle, which every sprite of a pass is projected with.
 struct ViewDirection {
   Real Cos{}, Sin{};
 };
-ViewDirection ViewDirectionOf(const World& world);
-SpriteProjection ProjectSprite(const World& world, const ViewDirection& view, Real x, Real y, Real size, Real lift);
+ViewDirection ViewDirectionOf(const GameState& state);
+SpriteProjection ProjectSprite(const GameState& state, const ViewDirection& view, Real x, Real y, Real size,
+                               Real lift);
 
 // The texture column shown at the left edge of screen column c.
 std::int32_t SpriteTexColumn(const SpriteProjection& p, std::int32_t column, std::int32_t texture_size);
 
 // Projects and draws one sprite, column by column where it is nearer than
 // the wall.
-void DrawSprite(World& world, std::int32_t texture_id, Real x, Real y, Real size, Real lift);
-void DrawSprite(World& world, const ViewDirection& view, std::int32_t texture_id, Real x, Real y, Real size,
-                Real lift);
+void DrawSprite(const GameState& state, const Assets& assets, Frame& frame, std::int32_t texture_id, Real x, Real y,
+                Real size, Real lift);
+void DrawSprite(const GameState& state, const Assets& assets, Frame& frame, const ViewDirection& view,
+                std::int32_t texture_id, Real x, Real y, Real size, Real lift);
 
-// The sprite pass: sort, then draw every entry from the farthest.
-void DrawSprites(World& world);
+// The sprite pass over the frame's list: sort, then draw every entry from the
+// farthest.
+void DrawSprites(const GameState& state, const Assets& assets, Frame& frame);
 
 }  // namespace dk

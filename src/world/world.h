@@ -1,6 +1,6 @@
-// The whole state of one game: the player, the object tables, the flags, and
-// the state private to each subsystem. The shell makes exactly one per run and
-// hands it to every operation by reference; a test makes a fresh one with
+// The whole of one game: its state, its loaded assets and the frame it draws.
+// The shell makes exactly one per run and hands it to every operation by
+// reference; a test makes a fresh one with
 // `auto world = std::make_unique<World>();` and gets the game's zeroed start.
 #pragma once
 
@@ -73,9 +73,17 @@ using TextureBlock = std::array<std::uint8_t, kTextureBlockBytes>;
 // Index of cell (x, y) in every 64 x 64 grid: X is the major index.
 inline constexpr std::int32_t CellIndex(std::int32_t x, std::int32_t y) { return x * kMapSize + y; }
 
-// Every field is walked by WalkWorld (world/world_fields.h) for the world
-// checksum and the trace: a new field goes there too (see HACKING.md).
-struct World {
+// A World is three parts: the game's state, the assets as loaded, and the
+// frame a pass draws into. The rules change the state; the view reads the
+// state and the assets, never changing either, and writes only the frame, so
+// a picture can be drawn from a state other than the world's own into a frame
+// of its own. Every field of every part is walked by WalkWorld
+// (world/world_fields.h) for the world checksum and the trace: a new field
+// goes there too (see HACKING.md).
+
+// What the rules play with: the player, the object tables, the flags, and
+// the state private to each subsystem.
+struct GameState {
   // The player.
   Real PlayerX{};                // position in cells, X the major map index
   Real PlayerY{};                // position in cells
@@ -90,24 +98,12 @@ struct World {
   std::int32_t LastCastTick = 0;   // tick of the last fireball, for the cooldown
   std::int32_t MoveFrames = 0;     // frames of the current step still to walk
   Real MoveHeading{};            // direction of that step relative to PlayerAngle
-  std::int32_t SpriteCount = 0;    // rows of Sprites in use this frame
 
   // The object tables.
   Table<Monster, kMonsterCount> Monsters;      // every monster, alive or waiting to respawn
   Table<Item, kItemCount> Items;               // aid and charge items
   Table<Bottle, kBottleCount> Bottles;         // the bottles to collect
   Table<Fireball, kFireballCount> Fireballs;   // fireballs in flight (Active) and free rows
-  Table<Sprite, kSpriteCapacity> Sprites;      // this frame's things to draw
-
-  // Screen and map.
-  std::array<std::uint8_t, kScreenBytes> BackBuffer{};  // the picture being drawn, palette indices
-  std::array<std::uint8_t, kMapCells> MapGrid{};        // 0 free, else the wall's texture number
-
-  // Texture store: slot 0 is never loaded; each loaded slot owns one block.
-  std::array<std::unique_ptr<TextureBlock>, kTextureSlots + 1> Textures{};  // texels, 64 to a column
-  std::array<std::int32_t, kTextureSlots + 1> TextureSize{};                // side length of each slot
-
-  std::array<Real, kScreenWidth> ZBuffer{};  // depth of every screen column after the wall pass
 
   // Flow field.
   std::array<PathCell, kMapCells> PathFrom{};         // each cell's neighbour one step nearer the player
@@ -129,5 +125,28 @@ struct World {
 
   Random Rng;                      // the game's one random generator, seeded once
 };
+
+// The map and the textures as the data files gave them; play never changes them.
+struct Assets {
+  std::array<std::uint8_t, kMapCells> MapGrid{};  // 0 free, else the wall's texture number
+
+  // Texture store: slot 0 is never loaded; each loaded slot owns one block.
+  std::array<std::unique_ptr<TextureBlock>, kTextureSlots + 1> Textures{};  // texels, 64 to a column
+  std::array<std::int32_t, kTextureSlots + 1> TextureSize{};                // side length of each slot
+};
+
+// What a pass draws into: the picture, the depth of every column, and the
+// list of things drawn as billboards.
+struct Frame {
+  std::array<std::uint8_t, kScreenBytes> BackBuffer{};  // the picture being drawn, palette indices
+  std::array<Real, kScreenWidth> ZBuffer{};             // depth of every screen column after the wall pass
+  std::int32_t SpriteCount = 0;                         // rows of Sprites in use this frame
+  Table<Sprite, kSpriteCapacity> Sprites;               // this frame's things to draw
+};
+
+// The whole game. The shell makes exactly one per run and hands it to every
+// operation by reference, or a part of it: a World is its GameState, its
+// Assets and its Frame.
+struct World : GameState, Assets, Frame {};
 
 }  // namespace dk

@@ -28,48 +28,58 @@ struct TraceKey {
 inline constexpr TraceKey kNotTraced{};
 inline constexpr int kTracePlaces = 16;
 
-// The fields of World that WalkWorld walks, in World's order and with
-// World's types: on every ABI it has World's size exactly when World has no
-// field besides these. A test compares the two sizes, so that a field added
-// to World is not left out of the checksum and the trace (add it to
-// WalkWorld and here, then re-record the demos with scripts/record-demos).
-struct WorldFieldsWalked {
-  decltype(World::PlayerX) PlayerX;
-  decltype(World::PlayerY) PlayerY;
-  decltype(World::PlayerAngle) PlayerAngle;
-  decltype(World::Health) Health;
-  decltype(World::Ammo) Ammo;
-  decltype(World::BottlesLeft) BottlesLeft;
-  decltype(World::MapVisible) MapVisible;
-  decltype(World::GameOver) GameOver;
-  decltype(World::LastCastTick) LastCastTick;
-  decltype(World::MoveFrames) MoveFrames;
-  decltype(World::MoveHeading) MoveHeading;
-  decltype(World::SpriteCount) SpriteCount;
-  decltype(World::Monsters) Monsters;
-  decltype(World::Items) Items;
-  decltype(World::Bottles) Bottles;
-  decltype(World::Fireballs) Fireballs;
-  decltype(World::Sprites) Sprites;
-  decltype(World::BackBuffer) BackBuffer;
-  decltype(World::MapGrid) MapGrid;
-  decltype(World::Textures) Textures;
-  decltype(World::TextureSize) TextureSize;
-  decltype(World::ZBuffer) ZBuffer;
-  decltype(World::PathFrom) PathFrom;
-  decltype(World::PathVisited) PathVisited;
-  decltype(World::PathCost) PathCost;
-  decltype(World::PathQueues) PathQueues;
-  decltype(World::PathOriginX) PathOriginX;
-  decltype(World::PathOriginY) PathOriginY;
-  decltype(World::PathChanged) PathChanged;
-  decltype(World::HurtPhase) HurtPhase;
-  decltype(World::FlashShown) FlashShown;
-  decltype(World::FpsTick) FpsTick;
-  decltype(World::FpsFrames) FpsFrames;
-  decltype(World::FpsValue) FpsValue;
-  decltype(World::Rng) Rng;
+// The fields that WalkWorld walks, part by part, in each part's order and
+// with its types: on every ABI each mirror has its part's size, and
+// WorldFieldsWalked World's, exactly when the parts and World have no field
+// besides these. A test compares the sizes, so that a field added to World
+// or to one of its parts is not left out of the checksum and the trace (add
+// it to WalkWorld and here, then re-record the demos with
+// scripts/record-demos).
+struct GameStateFieldsWalked {
+  decltype(GameState::PlayerX) PlayerX;
+  decltype(GameState::PlayerY) PlayerY;
+  decltype(GameState::PlayerAngle) PlayerAngle;
+  decltype(GameState::Health) Health;
+  decltype(GameState::Ammo) Ammo;
+  decltype(GameState::BottlesLeft) BottlesLeft;
+  decltype(GameState::MapVisible) MapVisible;
+  decltype(GameState::GameOver) GameOver;
+  decltype(GameState::LastCastTick) LastCastTick;
+  decltype(GameState::MoveFrames) MoveFrames;
+  decltype(GameState::MoveHeading) MoveHeading;
+  decltype(GameState::Monsters) Monsters;
+  decltype(GameState::Items) Items;
+  decltype(GameState::Bottles) Bottles;
+  decltype(GameState::Fireballs) Fireballs;
+  decltype(GameState::PathFrom) PathFrom;
+  decltype(GameState::PathVisited) PathVisited;
+  decltype(GameState::PathCost) PathCost;
+  decltype(GameState::PathQueues) PathQueues;
+  decltype(GameState::PathOriginX) PathOriginX;
+  decltype(GameState::PathOriginY) PathOriginY;
+  decltype(GameState::PathChanged) PathChanged;
+  decltype(GameState::HurtPhase) HurtPhase;
+  decltype(GameState::FlashShown) FlashShown;
+  decltype(GameState::FpsTick) FpsTick;
+  decltype(GameState::FpsFrames) FpsFrames;
+  decltype(GameState::FpsValue) FpsValue;
+  decltype(GameState::Rng) Rng;
 };
+
+struct AssetsFieldsWalked {
+  decltype(Assets::MapGrid) MapGrid;
+  decltype(Assets::Textures) Textures;
+  decltype(Assets::TextureSize) TextureSize;
+};
+
+struct FrameFieldsWalked {
+  decltype(Frame::BackBuffer) BackBuffer;
+  decltype(Frame::ZBuffer) ZBuffer;
+  decltype(Frame::SpriteCount) SpriteCount;
+  decltype(Frame::Sprites) Sprites;
+};
+
+struct WorldFieldsWalked : GameStateFieldsWalked, AssetsFieldsWalked, FrameFieldsWalked {};
 
 template <typename R>
 void WalkRow(R& r, const Monster& m) {
@@ -122,7 +132,8 @@ void WalkPathCell(V& v, const PathCell& c) {
   v.Value(c.Y, kNotTraced);
 }
 
-// Every field of the World, in the checksum's order.
+// Every field of the World, in the checksum's order. The order is part of
+// every recorded demo, so it stays as it is; it runs across the three parts.
 template <typename V>
 void WalkWorld(const World& w, V& v) {
   v.Value(w.PlayerX, TraceKey{"PlayerX", 0});

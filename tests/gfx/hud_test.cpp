@@ -98,10 +98,10 @@ TEST(Hud, ResetStartsTheSampleNow) {
 TEST(Hud, HurtFlashCoversThePictureOnlyWhenSet) {
   auto w = std::make_unique<World>();
   w->BackBuffer.fill(7);
-  DrawHurtFlash(*w);
+  DrawHurtFlash(*w, *w);
   EXPECT_TRUE(std::all_of(w->BackBuffer.begin(), w->BackBuffer.end(), [](auto v) { return v == 7; }));
   w->FlashShown = true;
-  DrawHurtFlash(*w);
+  DrawHurtFlash(*w, *w);
   EXPECT_TRUE(std::all_of(w->BackBuffer.begin(), w->BackBuffer.end(), [](auto v) { return v == 25; }));
 }
 
@@ -114,7 +114,7 @@ TEST(Hud, HealthColourByValue) {
     auto w = std::make_unique<World>();
     w->BackBuffer.fill(kBackground);
     w->Health = c.Health;
-    DrawHud(*w);
+    DrawHud(*w, *w);
     int lit = 0;
     for (int y = 5; y <= 9; ++y) {
       for (int x = 295; x < kScreenWidth; ++x) {
@@ -134,7 +134,7 @@ TEST(Hud, LabelsAndValuesInTheirPlaces) {
   w->Health = 100;
   w->Ammo = 15;
   w->BottlesLeft = 7;
-  DrawHud(*w);
+  DrawHud(*w, *w);
   auto expected = std::make_unique<World>();
   expected->BackBuffer.fill(kBackground);
   DrawText(*expected, 250, 5, "HEALTH:", 230);
@@ -162,7 +162,7 @@ TEST(Hud, GoldenPicture) {
   w->FpsTick = platform.TickCount() - 18;
   w->FpsFrames = 40;  // 41 frames in 18 ticks: 124
   UpdateFps(*w, platform);
-  DrawHud(*w);
+  DrawHud(*w, *w);
   EXPECT_EQ(w->FpsValue, 124);
   golden::ExpectMatches("play", "hud", w->BackBuffer.data());
 }

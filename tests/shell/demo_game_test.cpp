@@ -210,9 +210,14 @@ TEST(WorldChecksum, ReadsOnlyTheValueOfAReal) {
 
 TEST(WorldChecksum, CoversEveryFieldOfTheWorld) {
   // The checksum and the trace walk the same fields: this guards both.
-  EXPECT_EQ(sizeof(World), sizeof(WorldFieldsWalked))
-      << "World has changed: add its new fields to WalkWorld and WorldFieldsWalked in src/world/world_fields.h, "
-         "then re-record the demos with scripts/record-demos";
+  const char* const add =
+      " has changed: add its new fields to WalkWorld and to the part's mirror (GameStateFieldsWalked, "
+      "AssetsFieldsWalked or FrameFieldsWalked) in src/world/world_fields.h, then re-record the demos with "
+      "scripts/record-demos";
+  EXPECT_EQ(sizeof(GameState), sizeof(GameStateFieldsWalked)) << "GameState" << add;
+  EXPECT_EQ(sizeof(Assets), sizeof(AssetsFieldsWalked)) << "Assets" << add;
+  EXPECT_EQ(sizeof(Frame), sizeof(FrameFieldsWalked)) << "Frame" << add;
+  EXPECT_EQ(sizeof(World), sizeof(WorldFieldsWalked)) << "World" << add << " (a field belongs in one of the parts)";
 }
 
 TEST(DataChecksum, NamesEveryFileTheGameReadsAndSeesEveryByte) {

@@ -29,9 +29,9 @@ using Picture = std::array<std::uint8_t, kScreenBytes>;
 // drawn twice from the same state.
 Picture WithOverlays(World& w, Platform& p) {
   const std::int32_t tick = w.FpsTick, frames = w.FpsFrames, value = w.FpsValue;
-  DrawOverheadMap(w);
+  DrawOverheadMap(w, w, w);
   UpdateFps(w, p);
-  DrawHud(w);
+  DrawHud(w, w);
   w.FpsTick = tick;
   w.FpsFrames = frames;
   w.FpsValue = value;

@@ -107,7 +107,7 @@ TEST(DrawColumn, RunTallerThanTheScreenStartsAtTheTextureRowOfRowZero) {
   ColumnState s = FreshColumn(10);
   const Real top_exact = -20.5_r;
   const Real bottom_exact = 220.5_r;
-  DrawColumn(*w, s, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, 5, 3);
+  DrawColumn(*w, *w, s, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, 5, 3);
   const Real v_step = 64.0_r / 241.0_r;
   Real v = 20.5_r * v_step;
   for (std::int32_t row = 0; row < kScreenHeight; ++row) {
@@ -127,7 +127,7 @@ TEST(DrawColumn, NegativeTextureRowWrapsToTheEndOfTheColumn) {
   ColumnState s = FreshColumn(0);
   const Real top_exact = 50.7_r;
   const Real bottom_exact = 70.7_r;
-  DrawColumn(*w, s, 50, 70, top_exact, bottom_exact, 0, 1);
+  DrawColumn(*w, *w, s, 50, 70, top_exact, bottom_exact, 0, 1);
   EXPECT_EQ(Pixel(*w, 0, 50), 192 + 62);
   EXPECT_EQ(Pixel(*w, 0, 51), 192 + 1);  // V = 0.96
   EXPECT_EQ(PaintedRows(*w, 0), std::make_pair(50, 70));
@@ -141,7 +141,7 @@ TEST(DrawColumn, TransparentTexelKeepsThePixelAndTheTextureRowMovesOn) {
     return v == 1 ? 255 : static_cast<std::uint8_t>(200 + v);
   });
   ColumnState s = FreshColumn(7);
-  DrawColumn(*w, s, 10, 13, 10.0_r, 14.0_r, 0, 2);  // one screen row per texture row
+  DrawColumn(*w, *w, s, 10, 13, 10.0_r, 14.0_r, 0, 2);  // one screen row per texture row
   EXPECT_EQ(Pixel(*w, 7, 10), 200);
   EXPECT_EQ(Pixel(*w, 7, 11), kMarker);
   EXPECT_EQ(Pixel(*w, 7, 12), 202);
@@ -155,7 +155,7 @@ std::uint8_t Shaded(std::uint8_t texel, Real shade) {
   test::SetTexture(*w, 5, 1, [texel](std::int32_t, std::int32_t) { return texel; });
   ColumnState s = FreshColumn(0);
   s.Shade = shade;
-  DrawColumn(*w, s, 100, 100, 100.0_r, 101.0_r, 0, 5);
+  DrawColumn(*w, *w, s, 100, 100, 100.0_r, 101.0_r, 0, 5);
   return Pixel(*w, 0, 100);
 }
 
@@ -206,7 +206,7 @@ TEST(DrawColumn, PaintsSolidGreyWithoutAUsableTexture) {
     if (c.load_slot) test::RowCodedTexture(*w, 4);
     ColumnState s = FreshColumn(300);
     s.ClipRow = 50;
-    DrawColumn(*w, s, Trunc(c.top_exact), Trunc(c.bottom_exact), c.top_exact, c.bottom_exact, 0, c.texture_id);
+    DrawColumn(*w, *w, s, Trunc(c.top_exact), Trunc(c.bottom_exact), c.top_exact, c.bottom_exact, 0, c.texture_id);
     const auto painted = PaintedRows(*w, 300);
     EXPECT_EQ(painted.first, 20) << c.texture_id;
     EXPECT_EQ(painted.second, Trunc(c.bottom_exact) < 50 ? Trunc(c.bottom_exact) : 49) << c.texture_id;
@@ -221,7 +221,7 @@ TEST(DrawColumn, StaysInsideTheTextureBlockWhateverTheColumn) {
   test::RowCodedTexture(*w, 6);
   for (std::int32_t tex_column : {-1, 64, 4095, -100000}) {
     ColumnState s = FreshColumn(1);
-    DrawColumn(*w, s, 0, 199, 0.0_r, 200.0_r, tex_column, 6);
+    DrawColumn(*w, *w, s, 0, 199, 0.0_r, 200.0_r, tex_column, 6);
     EXPECT_GE(Pixel(*w, 1, 0), 192);
   }
 }
@@ -347,7 +347,7 @@ TEST(DrawColumn, MatchesTheColumnAsDescribedForManyRuns) {
     a.Shade = RandomReal(rng) * 3.5_r - 0.5_r;
     a.ClipRow = run % 5 == 0 ? RandomBelow(rng, 201) : 200;
     ColumnState b = a;
-    DrawColumn(*fast, a, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, tex_column, id);
+    DrawColumn(*fast, *fast, a, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, tex_column, id);
     ReferenceDrawColumn(*slow, b, Trunc(top_exact), Trunc(bottom_exact), top_exact, bottom_exact, tex_column, id);
     ASSERT_EQ(a.ClipRow, b.ClipRow) << "run " << run;
     ASSERT_EQ(fast->BackBuffer, slow->BackBuffer) << "run " << run;
@@ -388,7 +388,7 @@ TEST(DrawColumn, TallRunShadesTheLevelsAsDescribed) {
       ColumnState a = FreshColumn(column++ % 320);
       a.Shade = shade;
       ColumnState b = a;
-      DrawColumn(*fast, a, -10, 250, -10.0_r, 250.0_r, tex_column, 1);
+      DrawColumn(*fast, *fast, a, -10, 250, -10.0_r, 250.0_r, tex_column, 1);
       ReferenceDrawColumn(*slow, b, -10, 250, -10.0_r, 250.0_r, tex_column, 1);
       ASSERT_EQ(fast->BackBuffer, slow->BackBuffer) << "shade " << shade << " column " << tex_column;
     }
@@ -432,11 +432,11 @@ TEST(DrawColumnRuns, MatchesDrawColumnOneRunAtATime) {
       r.Shade = RandomReal(rng) * 3.5_r - 0.5_r;
       runs.push_back(r);
     }
-    DrawColumnRuns(*batched, runs);
+    DrawColumnRuns(*batched, *batched, runs);
     for (const ColumnRun& r : runs) {
       ColumnState s = FreshColumn(r.Column);
       s.Shade = r.Shade;
-      DrawColumn(*single, s, r.Top, r.Bottom, r.TopExact, r.BottomExact, r.TexColumn, r.TextureId);
+      DrawColumn(*single, *single, s, r.Top, r.Bottom, r.TopExact, r.BottomExact, r.TexColumn, r.TextureId);
     }
     ASSERT_EQ(batched->BackBuffer, single->BackBuffer) << "batch " << batch;
   }

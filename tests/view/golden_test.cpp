@@ -66,7 +66,7 @@ void OpenEdge(World& w, std::int32_t pillar_x, Real x, Real angle) {
 // Lists a sprite at a bearing (degrees, right positive) and distance from the player.
 void Near(World& w, Real degrees, Real distance, std::int32_t id, Real size, Real lift) {
   const Real a = w.PlayerAngle + degrees * kPi / 180.0_r;
-  AddSprite(w, id, w.PlayerX + distance * Cos(a), w.PlayerY + distance * Sin(a), size, lift);
+  AddSprite(w, w, id, w.PlayerX + distance * Cos(a), w.PlayerY + distance * Sin(a), size, lift);
 }
 
 struct Scene {
@@ -102,7 +102,7 @@ const Scene kScenes[] = {
        w.Bottles[1] = Bottle{14.0_r, 16.5_r, true};              // hidden by pillar (12, 16)
        w.Bottles[2] = Bottle{11.0_r, 15.2_r, true};
        w.Fireballs[1] = Fireball{7.0_r, 14.6_r, 0.2_r, 0.0_r, true};
-       BuildSpriteList(w);
+       BuildSpriteList(w, w);
      }},
     {"sprites_at_the_sides",
      [](World& w) {
@@ -131,7 +131,7 @@ TEST_P(GoldenView, MatchesThePicture) {
   auto w = test::NewWorld();
   GetParam().setup(*w);
   DrawBackdrop(*w);
-  RenderView(*w);
+  RenderView(*w, *w, *w);
   test::ExpectMatchesGolden(*w, GetParam().name);
 }
 

@@ -31,7 +31,7 @@ TEST(OverheadMap, ArrowPointsUpAtTheCentre) {
   w->PlayerX = 32.5_r;
   w->PlayerY = 32.5_r;
   w->BackBuffer.fill(kUnder);
-  DrawOverheadMap(*w);
+  DrawOverheadMap(*w, *w, *w);
   const char* rows[] = {"..#..", ".###.", "#.#.#", "..#..", "..#.."};
   for (int j = 0; j < 5; ++j) {
     for (int i = 0; i < 5; ++i) {
@@ -65,7 +65,7 @@ TEST(OverheadMap, TurnsWithTheView) {
     w->PlayerAngle = c.Angle;
     w->MapGrid[static_cast<std::size_t>(CellIndex(c.WallX, c.WallY))] = 3;
     w->BackBuffer.fill(kUnder);
-    DrawOverheadMap(*w);
+    DrawOverheadMap(*w, *w, *w);
     double sum_up = 0, sum_right = 0;
     int count = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
@@ -96,7 +96,7 @@ TEST(OverheadMap, PaintsOnlyWallCellsWithinTheMap) {
   w->PlayerY = 10.5_r;
   w->PlayerAngle = 0_r;
   w->BackBuffer.fill(kUnder);
-  DrawOverheadMap(*w);
+  DrawOverheadMap(*w, *w, *w);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       if (IsMarker(x, y)) continue;
@@ -117,7 +117,7 @@ TEST(OverheadMap, OpenCellsKeepTheViewUnderneath) {
   w->PlayerAngle = 1.0_r;
   for (std::size_t i = 0; i < w->BackBuffer.size(); ++i) w->BackBuffer[i] = static_cast<std::uint8_t>(100 + i % 7);
   const auto before = w->BackBuffer;
-  DrawOverheadMap(*w);
+  DrawOverheadMap(*w, *w, *w);
   const Real a1 = -0.35_r * Cos(w->PlayerAngle), b1 = -0.35_r * Sin(w->PlayerAngle);
   const Real a2 = -0.35_r * Cos(w->PlayerAngle - kHalfPi), b2 = -0.35_r * Sin(w->PlayerAngle - kHalfPi);
   int walls = 0;
@@ -190,7 +190,7 @@ TEST(OverheadMap, MatchesTheMapAsDescribedEverywhere) {
           v->PlayerAngle = angle;
           for (std::size_t i = 0; i < v->BackBuffer.size(); ++i) v->BackBuffer[i] = static_cast<std::uint8_t>(i % 251);
         }
-        DrawOverheadMap(*w);
+        DrawOverheadMap(*w, *w, *w);
         ReferenceOverheadMap(*ref);
         ASSERT_EQ(w->BackBuffer, ref->BackBuffer) << "maze " << maze << " at " << place[0] << ", "
                                                   << place[1] << " angle "
@@ -207,7 +207,7 @@ TEST(OverheadMap, GoldenPicture) {
   LoadMapFromText(*w, text, "Map.Txt");
   w->PlayerAngle = kPi;
   w->BackBuffer.fill(192);
-  DrawOverheadMap(*w);
+  DrawOverheadMap(*w, *w, *w);
   golden::ExpectMatches("play", "overhead_map", w->BackBuffer.data());
 }
 

@@ -59,7 +59,7 @@ TEST(RenderView, Column160WalkEndsOnTheWallAhead) {
   DrawBackdrop(*w);
   const auto backdrop = w->BackBuffer;
   ColumnState state;
-  const WallSlice slice = CastColumn(*w, 160, state);
+  const WallSlice slice = CastColumn(*w, *w, *w, 160, state);
   ASSERT_TRUE(slice.Hit);
   EXPECT_EQ(slice.Top, 3);
   EXPECT_EQ(slice.Bottom, 196);
@@ -222,7 +222,7 @@ TEST(RenderView, EyeOnAWallFaceSeesTheWallAtTheLeastDepth) {
   w->PlayerY = 20.25_r;
   w->PlayerAngle = 0.0_r;
   ColumnState state;
-  const WallSlice slice = CastColumn(*w, 160, state);
+  const WallSlice slice = CastColumn(*w, *w, *w, 160, state);
   ASSERT_TRUE(slice.Hit);
   EXPECT_EQ(w->ZBuffer[160], 0.0001_r);
   EXPECT_EQ(state.FloorEdge, 200.0_r);
@@ -230,7 +230,7 @@ TEST(RenderView, EyeOnAWallFaceSeesTheWallAtTheLeastDepth) {
   EXPECT_EQ(slice.Top, -399);
   EXPECT_EQ(slice.Bottom, 599);
   DrawBackdrop(*w);
-  DrawWalls(*w);
+  DrawWalls(*w, *w, *w);
   for (std::int32_t row = 0; row < kScreenHeight; ++row) EXPECT_GE(Pixel(*w, 160, row), 192) << row;
 }
 
@@ -297,7 +297,7 @@ TEST(RenderView, FaceSeenAtItsRightEdgeWrapsToTextureColumnZero) {
   w->PlayerY = 20.0_r;  // on the line of constant Y, looking +X: hit point (11, 20)
   w->PlayerAngle = 0.0_r;
   ColumnState state;
-  const WallSlice slice = CastColumn(*w, 160, state);
+  const WallSlice slice = CastColumn(*w, *w, *w, 160, state);
   ASSERT_TRUE(slice.Hit);
   EXPECT_EQ(slice.TexColumn, 0);
 }
@@ -310,7 +310,7 @@ TEST(RenderView, WallAboveTheTextureSlotsIsSolidGreyAtFullHeight) {
     w->PlayerY = 20.25_r;
     w->PlayerAngle = 0.0_r;
     DrawBackdrop(*w);
-    DrawWalls(*w);
+    DrawWalls(*w, *w, *w);
     for (std::int32_t row = 0; row < kScreenHeight; ++row) {
       const bool wall = row >= 3 && row <= 196;
       if (wall) {
@@ -332,7 +332,7 @@ TEST(RenderView, RayWrapsAcrossAnOpenMapEdge) {
   w->PlayerY = 20.5_r;
   w->PlayerAngle = 0.0_r;
   ColumnState state;
-  const WallSlice slice = CastColumn(*w, 160, state);
+  const WallSlice slice = CastColumn(*w, *w, *w, 160, state);
   ASSERT_TRUE(slice.Hit);
   EXPECT_EQ(slice.TextureId, 5);
   EXPECT_EQ(w->ZBuffer[160], 11.0_r / 1.8_r);
@@ -350,7 +350,7 @@ TEST(RenderView, RayWrapsAcrossAnOpenMapEdge) {
   v->PlayerY = 20.5_r;
   v->PlayerAngle = kPi;
   ColumnState s2;
-  const WallSlice back = CastColumn(*v, 160, s2);
+  const WallSlice back = CastColumn(*v, *v, *v, 160, s2);
   ASSERT_TRUE(back.Hit);
   EXPECT_EQ(back.TextureId, 5);
   EXPECT_EQ(v->ZBuffer[160], 12.0_r / 1.8_r);
@@ -379,7 +379,7 @@ TEST(RenderView, ColumnWithoutAWallKeepsTheDepthOfItsLastCrossing) {
   w->PlayerY = 20.25_r;
   w->PlayerAngle = 0.0_r;
   ColumnState state;
-  const WallSlice slice = CastColumn(*w, 160, state);
+  const WallSlice slice = CastColumn(*w, *w, *w, 160, state);
   EXPECT_FALSE(slice.Hit);
   // 250 lines of constant X from 21 to 270, measured from the eye at 20.5.
   EXPECT_EQ(w->ZBuffer[160], 249.5_r / 1.8_r);
@@ -394,7 +394,7 @@ TEST(RenderView, EveryColumnWritesItsDepth) {
   w->PlayerAngle = 2.2_r;
   w->ZBuffer.fill(-1.0_r);
   DrawBackdrop(*w);
-  RenderView(*w);
+  RenderView(*w, *w, *w);
   for (std::int32_t c = 0; c < kScreenWidth; ++c) EXPECT_GE(w->ZBuffer[static_cast<std::size_t>(c)], 0.0001_r) << c;
 }
 
@@ -408,7 +408,7 @@ TEST(RenderView, FloorCheckerboardAlternatesUnderARay) {
   w->PlayerY = 20.25_r;
   w->PlayerAngle = 0.0_r;
   DrawBackdrop(*w);
-  DrawWalls(*w);
+  DrawWalls(*w, *w, *w);
   std::int32_t runs = 0;
   bool dark = false;
   for (std::int32_t row = 199; row > 101; --row) {
@@ -513,7 +513,7 @@ TEST(RenderView, CastColumnMatchesTheWalkAsDescribed) {
     }
     for (std::int32_t column = -2; column < kScreenWidth + 2; column += 1 + pose % 7) {
       ColumnState a, b;
-      const WallSlice s1 = CastColumn(*fast, column, a);
+      const WallSlice s1 = CastColumn(*fast, *fast, *fast, column, a);
       const WallSlice s2 = ReferenceCastColumn(*slow, column, b);
       ASSERT_EQ(s1.Hit, s2.Hit) << "pose " << pose << " column " << column;
       ASSERT_EQ(s1.Top, s2.Top) << "pose " << pose << " column " << column;
@@ -545,7 +545,7 @@ TEST(RenderView, CastColumnMatchesTheWalkAsDescribed) {
       StartRay(*fast, 160, ray);
       if (Abs(ray.YPerX) == 1.0_r) ++ties;
       ColumnState a, b;
-      const WallSlice s1 = CastColumn(*fast, 160, a);
+      const WallSlice s1 = CastColumn(*fast, *fast, *fast, 160, a);
       const WallSlice s2 = ReferenceCastColumn(*slow, 160, b);
       ASSERT_EQ(s1.Hit, s2.Hit) << k;
       ASSERT_EQ(ToBytes(s1.TopExact), ToBytes(s2.TopExact)) << k;

@@ -11,7 +11,7 @@ TEST(SpriteList, NothingToListGivesAnEmptyList) {
   auto w = test::NewWorld();
   for (std::int32_t i = 1; i <= kItemCount; ++i) w->Items[i].Kind = 2;
   w->SpriteCount = 17;
-  BuildSpriteList(*w);
+  BuildSpriteList(*w, *w);
   EXPECT_EQ(w->SpriteCount, 0);
 }
 
@@ -29,7 +29,7 @@ TEST(SpriteList, MonsterTextureFollowsKindAndBurning) {
     auto w = test::NewWorld();
     for (std::int32_t i = 1; i <= kItemCount; ++i) w->Items[i].Kind = 2;
     w->Monsters[7] = Monster{c.kind, 3.0_r, 4.0_r, {}, {}, c.burn, c.health};
-    BuildSpriteList(*w);
+    BuildSpriteList(*w, *w);
     if (c.texture == 0) {
       EXPECT_EQ(w->SpriteCount, 0);
       continue;
@@ -56,7 +56,7 @@ TEST(SpriteList, FullTablesGive260EntriesInTableOrder) {
   for (std::int32_t i = 1; i <= kFireballCount; ++i) {
     w->Fireballs[i] = Fireball{static_cast<Real>(300 + i), 4.0_r, 0.1_r, 0.0_r, true};
   }
-  BuildSpriteList(*w);
+  BuildSpriteList(*w, *w);
   ASSERT_EQ(w->SpriteCount, 260);
   for (std::int32_t i = 1; i <= 60; ++i) {
     const Sprite& s = w->Sprites[i];
@@ -96,7 +96,7 @@ TEST(SpriteList, InactiveAndKindTwoObjectsAreLeftOut) {
   w->Bottles[4] = Bottle{2.0_r, 3.0_r, true};
   w->Fireballs[9] = Fireball{1.0_r, 1.0_r, 0.0_r, 0.0_r, false};
   w->Fireballs[10] = Fireball{5.0_r, 5.0_r, 0.0_r, 0.0_r, true};
-  BuildSpriteList(*w);
+  BuildSpriteList(*w, *w);
   ASSERT_EQ(w->SpriteCount, 3);
   EXPECT_EQ(w->Sprites[1].TextureId, 10);
   EXPECT_EQ(w->Sprites[2].TextureId, 16);
@@ -108,8 +108,8 @@ TEST(SpriteList, AddSpriteAppendsWithTheSquaredDistance) {
   auto w = test::NewWorld();
   w->PlayerX = 10.0_r;
   w->PlayerY = 20.0_r;
-  AddSprite(*w, 16, 10.0_r, 20.0_r, 48.0_r, -50.0_r);
-  AddSprite(*w, 13, 13.0_r, 16.0_r, 48.0_r, -30.0_r);
+  AddSprite(*w, *w, 16, 10.0_r, 20.0_r, 48.0_r, -50.0_r);
+  AddSprite(*w, *w, 13, 13.0_r, 16.0_r, 48.0_r, -30.0_r);
   ASSERT_EQ(w->SpriteCount, 2);
   EXPECT_EQ(w->Sprites[1].DistSq, 0.0_r);
   EXPECT_EQ(w->Sprites[2].DistSq, 25.0_r);
@@ -118,7 +118,7 @@ TEST(SpriteList, AddSpriteAppendsWithTheSquaredDistance) {
 
 TEST(SpriteList, AddSpriteStopsAtTheCapacity) {
   auto w = test::NewWorld();
-  for (std::int32_t i = 0; i < kSpriteCapacity + 5; ++i) AddSprite(*w, 10, 1.0_r, 1.0_r, 48.0_r, -50.0_r);
+  for (std::int32_t i = 0; i < kSpriteCapacity + 5; ++i) AddSprite(*w, *w, 10, 1.0_r, 1.0_r, 48.0_r, -50.0_r);
   EXPECT_EQ(w->SpriteCount, kSpriteCapacity);
 }
 

@@ -105,7 +105,7 @@ TEST(DrawSprite, MonsterStraightAheadAtOnePointEightUnits) {
   // and rows change.
   test::SetTexture(*w, 14, 64, [](std::int32_t u, std::int32_t) { return static_cast<std::uint8_t>(32 + u / 2); });
   const auto before = w->BackBuffer;
-  DrawSprite(*w, 14, 1.8_r, 0.0_r, 96.0_r, -30.0_r);
+  DrawSprite(*w, *w, *w, 14, 1.8_r, 0.0_r, 96.0_r, -30.0_r);
   for (std::int32_t c = 0; c < kScreenWidth; ++c) {
     for (std::int32_t r = 0; r < kScreenHeight; ++r) {
       const bool inside = c >= 138 && c <= 182 && r >= 91 && r <= 135;
@@ -127,7 +127,7 @@ TEST(DrawSprite, SpritesBesideOrBehindThePlayerAreNotDrawn) {
     auto w = OpenView();
     EXPECT_FALSE(ProjectSprite(*w, pos[0], pos[1], 96.0_r, -30.0_r).Visible);
     const auto before = w->BackBuffer;
-    DrawSprite(*w, 12, pos[0], pos[1], 96.0_r, -30.0_r);
+    DrawSprite(*w, *w, *w, 12, pos[0], pos[1], 96.0_r, -30.0_r);
     EXPECT_EQ(w->BackBuffer, before);
   }
 }
@@ -152,7 +152,7 @@ TEST(DrawSprite, SideLimitIsLopsided) {
     EXPECT_EQ(p.Visible, c.visible) << c.degrees;
     EXPECT_NEAR(AsDouble(p.ScreenX), AsDouble(c.screen_x), 0.01) << c.degrees;
     const auto before = w->BackBuffer;
-    DrawSprite(*w, 15, x, y, 600.0_r, 0.0_r);
+    DrawSprite(*w, *w, *w, 15, x, y, 600.0_r, 0.0_r);
     EXPECT_EQ(w->BackBuffer != before, c.visible) << c.degrees;
   }
   auto w = OpenView();
@@ -170,7 +170,7 @@ TEST(DrawSprite, ColumnAsDeepAsTheWallIsHidden) {
   w->ZBuffer[151] = p.Depth - 0.0000001_r;                // nearer: hidden
   w->ZBuffer[152] = p.Depth + 0.0000001_r;                // farther: drawn
   const auto before = w->BackBuffer;
-  DrawSprite(*w, 14, 1.8_r, 0.0_r, 96.0_r, -30.0_r);
+  DrawSprite(*w, *w, *w, 14, 1.8_r, 0.0_r, 96.0_r, -30.0_r);
   for (std::int32_t r = 0; r < kScreenHeight; ++r) {
     const auto at = [&](std::int32_t c) { return static_cast<std::size_t>(r * kScreenWidth + c); };
     ASSERT_EQ(w->BackBuffer[at(150)], before[at(150)]);
@@ -182,7 +182,7 @@ TEST(DrawSprite, ColumnAsDeepAsTheWallIsHidden) {
 TEST(DrawSprite, UnknownTextureIdPaintsSolidGrey) {
   for (std::int32_t id : {0, 18, -1}) {
     auto w = OpenView();
-    DrawSprite(*w, id, 1.8_r, 0.0_r, 96.0_r, -30.0_r);
+    DrawSprite(*w, *w, *w, id, 1.8_r, 0.0_r, 96.0_r, -30.0_r);
     for (std::int32_t c = 138; c <= 182; ++c) {
       EXPECT_EQ(Pixel(*w, c, 91), kSolidColour) << id << " column " << c;
       EXPECT_EQ(Pixel(*w, c, 135), kSolidColour) << id << " column " << c;
@@ -199,9 +199,9 @@ TEST(DrawSprite, NearerSpriteCoversAFartherOneAndTransparentTexelsShowThrough) {
   DrawBackdrop(*w);
   const auto backdrop = w->BackBuffer;
   w->SpriteCount = 0;
-  AddSprite(*w, 12, 1.0_r, 0.0_r, 96.0_r, -30.0_r);  // near, listed first
-  AddSprite(*w, 14, 4.0_r, 0.0_r, 96.0_r, -30.0_r);  // far
-  DrawSprites(*w);
+  AddSprite(*w, *w, 12, 1.0_r, 0.0_r, 96.0_r, -30.0_r);  // near, listed first
+  AddSprite(*w, *w, 14, 4.0_r, 0.0_r, 96.0_r, -30.0_r);  // far
+  DrawSprites(*w, *w, *w);
   // Sorted far to near.
   EXPECT_EQ(w->Sprites[1].TextureId, 14);
   EXPECT_EQ(w->Sprites[2].TextureId, 12);
@@ -221,7 +221,7 @@ TEST(DrawSprite, EmptyListDrawsNothing) {
     for (std::int32_t i = 1; i <= 5; ++i) w->Sprites[i] = Sprite{12, 1.5_r, 0.0_r, 96.0_r, -30.0_r, 2.25_r};
     w->SpriteCount = count;
     const auto before = w->BackBuffer;
-    DrawSprites(*w);
+    DrawSprites(*w, *w, *w);
     EXPECT_EQ(w->BackBuffer, before) << count;
   }
 }
@@ -236,7 +236,7 @@ TEST(DrawSprite, SpriteRightInFrontIsClippedToTheScreen) {
   EXPECT_EQ(p.Last, 319);
   const std::int32_t top = Trunc(p.Centre - p.Width / 2.0_r);
   EXPECT_EQ(top, 10);
-  DrawSprite(*w, 10, 0.0002_r, 0.0_r, 96.0_r, -30.0_r);
+  DrawSprite(*w, *w, *w, 10, 0.0002_r, 0.0_r, 96.0_r, -30.0_r);
   for (std::int32_t c = 0; c < kScreenWidth; ++c) {
     EXPECT_NE(Pixel(*w, c, 9), 32 + Round(8.0_r * p.Shade)) << c;
     EXPECT_EQ(Pixel(*w, c, 10), std::min<std::int32_t>(63, 32 + Round(8.0_r * p.Shade))) << c;
