@@ -135,6 +135,34 @@ TEST_P(GoldenView, MatchesThePicture) {
   test::ExpectMatchesGolden(*w, GetParam().name);
 }
 
+// The view reads only the player's pose from the state and writes only the
+// frame: a state and a frame of their own give the world's picture, and the
+// world's own frame is left as it was.
+TEST_P(GoldenView, IsTheSameFromAStateAndIntoAFrameOfTheirOwn) {
+  auto w = test::NewWorld();
+  GetParam().setup(*w);
+  auto state = std::make_unique<GameState>();
+  state->PlayerX = w->PlayerX;
+  state->PlayerY = w->PlayerY;
+  state->PlayerAngle = w->PlayerAngle;
+  auto frame = std::make_unique<Frame>();
+  frame->SpriteCount = w->SpriteCount;
+  frame->Sprites = w->Sprites;
+  w->BackBuffer.fill(7);
+  w->ZBuffer.fill(-1.0_r);
+  const auto world_frame = std::make_unique<Frame>(*w);
+  DrawBackdrop(*frame);
+  RenderView(*state, *w, *frame);
+  test::ExpectMatchesGolden(*frame, GetParam().name);
+  EXPECT_EQ(w->BackBuffer, world_frame->BackBuffer);
+  EXPECT_EQ(w->ZBuffer, world_frame->ZBuffer);
+  ASSERT_EQ(w->SpriteCount, world_frame->SpriteCount);
+  for (std::int32_t i = 1; i <= w->SpriteCount; ++i) {
+    EXPECT_EQ(w->Sprites[i].TextureId, world_frame->Sprites[i].TextureId) << i;
+    EXPECT_EQ(w->Sprites[i].DistSq, world_frame->Sprites[i].DistSq) << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenView, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
 

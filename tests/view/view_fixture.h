@@ -97,8 +97,8 @@ inline void GalleryTextures(World& w) {
 }
 
 // Compares the back buffer with tests/golden/view/<name>.png.
-inline void ExpectMatchesGolden(const World& w, const std::string& name) {
-  golden::ExpectMatches("view", name, w.BackBuffer.data());
+inline void ExpectMatchesGolden(const Frame& frame, const std::string& name) {
+  golden::ExpectMatches("view", name, frame.BackBuffer.data());
 }
 
 inline std::uint8_t Pixel(const World& w, std::int32_t column, std::int32_t row) {
