@@ -91,9 +91,9 @@ Real NormaliseRayAngle(Real angle) {
 
 // The steps of the walk on a RayState: the functions of the header and
 // CastColumn's walk of a ray from anywhere both use them. The set-up of a
-// ray is inlined into Start: as calls, it passed its reals through the
-// stack, and SetUpCrossings loaded at once the 80-bit reals SetUpDirection
-// had just stored, which the compiler may now keep in its registers.
+// ray is always inlined into Start, so that the slopes and steps it makes
+// can stay in the x87's registers for the first crossings, where calls
+// would pass them through memory (docs/PERFORMANCE.md has the figures).
 namespace {
 
 [[gnu::always_inline]] inline void SetUpDirection(RayState& ray, Real sin_angle, Real cos_angle) {
