@@ -47,11 +47,10 @@ char NearestLetter(Rgb colour) {
 
 std::uint8_t ShadeTexel(std::uint8_t texel, Real shade) {
   if (texel == kClear) return texel;
-  std::int32_t base = texel & 224;
-  if (base == 224) base = 192;
+  const std::int32_t base = RampOf(texel);
   std::int32_t level = Round(Real(texel - base) * shade);
   if (level < 0) level = 0;
-  const std::int32_t top = base == 192 ? 63 : 31;
+  const std::int32_t top = TopLevelOf(base);
   if (level > top) level = top;
   return static_cast<std::uint8_t>(base + level);
 }

@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "base/png.h"
 #include "base/real.h"
+#include "world/palette.h"
 
 namespace dk::tools {
 
@@ -22,7 +23,7 @@ class ToolError : public LoadError {
 };
 
 inline constexpr int kMaxTextureSide = 64;
-inline constexpr std::uint8_t kClear = 255;
+inline constexpr std::uint8_t kClear = kTransparent;
 
 struct TextureImage {
   int Side = 0;

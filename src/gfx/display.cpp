@@ -12,14 +12,14 @@ DacColours BuildPalette() {
     pal[static_cast<std::size_t>(index * 3 + 2)] = static_cast<std::uint8_t>(b);
   };
   for (int l = 0; l < 32; ++l) {
-    set(0 + l, 2 * l, 0, 0);        // red
-    set(32 + l, 0, 2 * l, 0);       // green
-    set(64 + l, 0, 0, 2 * l);       // blue
-    set(96 + l, 2 * l, 2 * l, 0);   // yellow
-    set(128 + l, 2 * l, l, 0);      // orange
-    set(160 + l, 0, l, 2 * l);      // azure
+    set(kRedRamp + l, 2 * l, 0, 0);
+    set(kGreenRamp + l, 0, 2 * l, 0);
+    set(kBlueRamp + l, 0, 0, 2 * l);
+    set(kYellowRamp + l, 2 * l, 2 * l, 0);
+    set(kOrangeRamp + l, 2 * l, l, 0);
+    set(kAzureRamp + l, 0, l, 2 * l);
   }
-  for (int l = 0; l < 64; ++l) set(192 + l, l, l, l);  // grey
+  for (int l = 0; l < 64; ++l) set(kGreyRamp + l, l, l, l);
   return pal;
 }
 

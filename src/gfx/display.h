@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "world/palette.h"
 #include "world/world.h"
 
 namespace dk {

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::int32_t kSampleTicks = 18;
 constexpr Real kTicksPerSecond = 18.2_r;
-constexpr std::uint8_t kLabelColour = 230;
-constexpr std::uint8_t kValueColour = 255;
+constexpr std::uint8_t kLabelColour = kGreyRamp + 38;
+constexpr std::uint8_t kValueColour = kWhite;
 
 // The character '0' + n as the game's byte arithmetic gives it: a value past
 // 9 runs on into ':' and beyond, and only the low byte is kept.
@@ -51,9 +51,9 @@ void DrawFps(const GameState& state, Frame& frame) {
 }
 
 std::uint8_t HealthColour(std::int32_t health) {
-  if (health >= 66 && health <= 100) return 63;
-  if (health >= 33 && health <= 65) return 127;
-  return 31;
+  if (health >= 66 && health <= 100) return kGreen;
+  if (health >= 33 && health <= 65) return kYellow;
+  return kRed;
 }
 
 void DrawHurtFlash(const GameState& state, Frame& frame) {

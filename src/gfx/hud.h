@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "world/palette.h"
 #include "world/world.h"
 
 namespace dk {
@@ -21,7 +22,7 @@ void DrawHud(const GameState& state, Frame& frame);
 
 // The hurt flash's colour, a red of the first ramp. Nothing drawn over the
 // flash (the overhead map, the HUD) uses it.
-inline constexpr std::uint8_t kHurtFlashColour = 25;
+inline constexpr std::uint8_t kHurtFlashColour = kRedRamp + 25;
 
 // Covers the whole picture with the flash colour when the monsters' attack
 // set FlashShown this frame.

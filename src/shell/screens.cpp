@@ -6,16 +6,12 @@
 #include "view/backdrop.h"
 #include "view/render_view.h"
 #include "view/sprite_list.h"
+#include "world/palette.h"
 
 namespace dk {
 
 namespace {
 
-constexpr std::uint8_t kBlack = 192;
-constexpr std::uint8_t kWhite = 255;
-constexpr std::uint8_t kRed = 31;
-constexpr std::uint8_t kGreen = 63;
-constexpr std::uint8_t kAzure = 191;
 constexpr std::int32_t kCreditsTicks = 150;
 
 struct Line {

@@ -4,14 +4,13 @@
 #include <bit>
 
 #include "base/real.h"
+#include "world/palette.h"
 
 namespace dk {
 
 namespace {
 
 constexpr std::int32_t kLastRow = kScreenHeight - 1;
-constexpr std::uint8_t kBlack = 192;  // the first entry of the grey ramp
-constexpr std::uint8_t kGreyBase = 192;
 
 bool OnScreen(std::int32_t column) { return column >= 0 && column < kScreenWidth; }
 
@@ -22,17 +21,10 @@ std::int32_t LastRowOf(std::int32_t bottom, const ColumnState& state) {
   return last;
 }
 
-constexpr std::uint8_t kTransparent = 255;
 // Runs at least this tall shade the levels of their texel column first.
 constexpr std::int32_t kEagerRows = 64;
 // Shades up to this keep 63 x Shade inside the integer range.
 constexpr Real kGrowingShade = 1048576.0_r;  // 2^20
-
-// The ramp of a texel: its top three bits, 224 counting as the grey ramp.
-std::int32_t BaseOf(std::uint8_t t) {
-  const std::int32_t base = t & 224;
-  return base == 224 ? kGreyBase : base;
-}
 
 // Round(level x Shade), raised to 0 and lowered to 63.
 std::int16_t ShadedLevel(std::int32_t level, Real shade) {
@@ -46,9 +38,9 @@ std::int16_t ShadedLevel(std::int32_t level, Real shade) {
 // transparent texel.
 std::int16_t TexelColour(std::uint8_t t, const std::array<std::int16_t, 64>& shaded) {
   if (t == kTransparent) return -1;
-  const std::int32_t base = BaseOf(t);
+  const std::int32_t base = RampOf(t);
   std::int32_t level = shaded[static_cast<std::size_t>(t - base)];
-  const std::int32_t top_level = base == kGreyBase ? 63 : 31;
+  const std::int32_t top_level = TopLevelOf(base);
   if (level > top_level) level = top_level;
   return static_cast<std::int16_t>(base + level);
 }
@@ -142,7 +134,7 @@ bool PrepareRun(const Assets& assets, Frame& frame, ColumnState& state, std::int
       std::uint64_t used = 0;
       for (std::int32_t tv = 0; tv < 64; ++tv) {
         const std::uint8_t t = run.Texels[tv];
-        if (t != kTransparent) used |= std::uint64_t{1} << (t - BaseOf(t));
+        if (t != kTransparent) used |= std::uint64_t{1} << (t - RampOf(t));
       }
       ShadeUsedLevels(state.Shade, used, run.Shaded);
       for (std::int32_t tv = 0; tv < 64; ++tv) run.Colours[static_cast<std::size_t>(tv)] = TexelColour(run.Texels[tv], run.Shaded);
@@ -165,7 +157,7 @@ inline void DrawTexel(PreparedRun& run, Real v, std::uint8_t* pixel) {
   }
   const std::uint8_t t = run.Texels[tv];
   if (t != kTransparent) {
-    const std::int32_t level = t - BaseOf(t);
+    const std::int32_t level = t - RampOf(t);
     std::int16_t& cached = run.Shaded[static_cast<std::size_t>(level)];
     if (cached < 0) cached = ShadedLevel(level, run.Shade);
     *pixel = static_cast<std::uint8_t>(TexelColour(t, run.Shaded));
@@ -256,10 +248,11 @@ inline void BlendEndRow(std::uint8_t* pixel, bool far_inside, bool near_inside, 
   } else if (near_inside) {
     keep = 1.0_r - Frac(near_edge);
   }
-  const std::int32_t above_black = static_cast<std::int32_t>(*pixel) - 192;
+  const std::int32_t above_black = static_cast<std::int32_t>(*pixel) - kBlack;
   std::int32_t colour = Round(static_cast<Real>(above_black) * keep + 192.0_r);
-  if (colour < 192) colour = 192;
-  if (colour > 254) colour = 254;
+  // The floor stays on the grey ramp, one below its white.
+  if (colour < kBlack) colour = kBlack;
+  if (colour > kWhite - 1) colour = kWhite - 1;
   *pixel = static_cast<std::uint8_t>(colour);
 }
 

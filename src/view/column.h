@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <span>
 
+#include "world/palette.h"
 #include "world/world.h"
 
 namespace dk {
 
 // Walls above the loaded slots, and runs with no usable texture, are painted
-// in this grey (level 18).
-inline constexpr std::uint8_t kSolidColour = 210;
+// in this grey.
+inline constexpr std::uint8_t kSolidColour = kGreyRamp + 18;
 
 // The drawing state of the column being drawn. The caller sets Column,
 // ClipRow 200 and FloorEdge 200 before the first run of a column, and Shade

@@ -3,14 +3,15 @@
 #include <array>
 
 #include "gfx/display.h"
+#include "world/palette.h"
 
 namespace dk {
 
 namespace {
 
 constexpr Real kUnitsPerPixel = -0.35_r;
-constexpr std::uint8_t kWallColour = 54;
-constexpr std::uint8_t kMarkerColour = 254;
+constexpr std::uint8_t kWallColour = kGreenRamp + 22;
+constexpr std::uint8_t kMarkerColour = kWhite - 1;
 
 }  // namespace
 

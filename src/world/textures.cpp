@@ -19,9 +19,24 @@ struct Letter {
   std::uint8_t value;
 };
 constexpr std::array<Letter, 18> kLetters = {{
-    {'R', 31},  {'r', 15},  {'G', 63},  {'g', 47},  {'B', 95},  {'b', 79},
-    {'Y', 127}, {'y', 111}, {'O', 159}, {'o', 146}, {'C', 142}, {'c', 136},
-    {'N', 191}, {'n', 175}, {'W', 254}, {'w', 192}, {'K', 235}, {'k', 224},
+    {'R', kRed},
+    {'r', kRedRamp + 15},
+    {'G', kGreen},
+    {'g', kGreenRamp + 15},
+    {'B', kBlue},
+    {'b', kBlueRamp + 15},
+    {'Y', kYellow},
+    {'y', kYellowRamp + 15},
+    {'O', kOrange},
+    {'o', kOrangeRamp + 18},
+    {'C', kOrangeRamp + 14},
+    {'c', kOrangeRamp + 8},
+    {'N', kAzure},
+    {'n', kAzureRamp + 15},
+    {'W', kWhite - 1},
+    {'w', kBlack},
+    {'K', kGreyRamp + 43},
+    {'k', kGreyRamp + 32},
 }};
 constexpr std::int32_t kMaxSide = 64;
 }  // namespace

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "world/data_files.h"
+#include "world/palette.h"
 #include "world/world.h"
 
 namespace dk {
-
-inline constexpr std::uint8_t kTransparent = 255;
 
 // The file of each slot 1..17 (index 0 unused), in the game's own spelling.
 extern const std::array<const char*, kTextureSlots + 1> kTextureFileNames;
