@@ -6,6 +6,9 @@
 # program's --help.
 
 install(TARGETS droskelm RUNTIME DESTINATION ${DROSKELM_GAME_INSTALL_DIR})
+if(TARGET droskelm_console)
+  install(TARGETS droskelm_console RUNTIME DESTINATION ${DROSKELM_GAME_INSTALL_DIR})
+endif()
 install(DIRECTORY data/ DESTINATION ${DROSKELM_DATA_INSTALL_DIR})
 
 # The tools, whatever programs tools/ builds. tools/CMakeLists.txt installs

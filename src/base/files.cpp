@@ -1,12 +1,12 @@
 #include "base/files.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
+
+#include "base/os.h"
 
 namespace dk {
 
@@ -34,20 +34,20 @@ std::string Megabytes(std::uintmax_t bytes) { return std::to_string(bytes >> 20)
 }  // namespace
 
 std::string ReadRegularFile(const fs::path& path, const std::string& noun, std::uintmax_t max_bytes) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw LoadError(Unreachable(path, noun, errno));
-  if (S_ISDIR(st.st_mode)) throw LoadError(path.string() + ": is a folder, not a " + noun);
+  const PathStatus st = StatPath(path);
+  if (st.Error != 0) throw LoadError(Unreachable(path, noun, st.Error));
+  if (st.Folder) throw LoadError(path.string() + ": is a folder, not a " + noun);
   // A pipe would wait for a writer for ever and a device may never end.
-  if (!S_ISREG(st.st_mode)) throw LoadError(path.string() + ": not a regular file");
+  if (!st.Regular) throw LoadError(path.string() + ": not a regular file");
   // Refused before a byte is read: a huge (or sparse) file would take
   // gigabytes of memory and many seconds for nothing.
-  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  const std::uintmax_t size = st.Size;
   if (size > max_bytes) {
     throw LoadError(path.string() + ": " + std::to_string(size) + " bytes, far more than any " + noun +
                     " the game reads (at most " + Megabytes(max_bytes) + ")");
   }
   // Plain C reads: a stream would report a read error as a short (even empty) file.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), &std::fclose);
   if (!file) {
     const int err = errno;
     throw LoadError(path.string() + ": cannot open (" + std::strerror(err) + ")");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/os.h"
 #include "platform/pc/key_bindings.h"
 #include "world/data_files.h"
 
@@ -321,6 +322,7 @@ void CheckSettings(const std::string& text) {
 }  // namespace
 
 std::optional<std::filesystem::path> DefaultSettingsFile() {
+  if (const auto app_data = SystemUserFolder(UserFolder::ApplicationData)) return *app_data / "droskelm" / "droskelm.ini";
   const auto base = XdgBaseDir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
   if (!base) return std::nullopt;
   return *base / "droskelm" / "droskelm.ini";

@@ -54,7 +54,8 @@ enum class ParseOutcome { Run, ExitOk, ExitError };
 
 // The player's settings file: $XDG_CONFIG_HOME/droskelm/droskelm.ini, or
 // ~/.config/droskelm/droskelm.ini when XDG_CONFIG_HOME is unset, empty or
-// not absolute; none when neither gives a folder.
+// not absolute; none when neither gives a folder. On Windows
+// %APPDATA%\droskelm\droskelm.ini, in the user's application data.
 std::optional<std::filesystem::path> DefaultSettingsFile();
 
 // Parses argv, then the settings file: the window's options as

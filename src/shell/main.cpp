@@ -13,9 +13,6 @@
 // The watch, outside all of them, ends the run at the first call after a
 // signal to end; the recorder then never sees that call, and the demo is cut
 // before it.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +25,7 @@
 #include <vector>
 
 #include "base/end_signals.h"
+#include "base/os.h"
 #include "base/output_file.h"
 #include "platform/demo/demo.h"
 #include "platform/headless/headless_platform.h"
@@ -231,27 +229,12 @@ int Run(const dk::RunOptions& options) {
   return Play(options);
 }
 
-// Standard input, output or error closed by whoever started the game would
-// hand their numbers to the first files it opens: the timedemo line would
-// land in the trace, a message in the demo. Each closed one is opened on
-// /dev/null instead (open takes the lowest free number). False when that
-// fails.
-bool OpenClosedStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened != fd) {
-      if (opened >= 0) ::close(opened);
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!OpenClosedStandardDescriptors()) {
+  // The reals round to 64 significand bits, whatever the runtime set.
+  dk::UseExtendedPrecision();
+  if (!dk::OpenClosedStandardStreams()) {
     // Said where standard error still leads somewhere.
     std::cerr << "droskelm: cannot open /dev/null in place of a closed standard input, output or error\n";
     return 1;

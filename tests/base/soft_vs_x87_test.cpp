@@ -237,6 +237,11 @@ TEST(SoftVsX87, NeighboursAreNextafter) {
   Mismatches up("next up"), down("next down");
   auto check = [&](Binary80 a) {
     const long double v = Hard(a).ToLongDouble();
+#ifdef __MINGW32__
+    // MinGW's nextafterl steps from -0 towards +infinity to the negative
+    // smallest subnormal, not the positive one: no reference at zero there.
+    if (v == 0) return;
+#endif
     up.Check(a, a, NextUp(Real::FromBinary80(a)).ToBinary80(),
              X87Real::FromLongDouble(std::nextafter(v, std::numeric_limits<long double>::infinity())).ToBinary80());
     down.Check(a, a, NextDown(Real::FromBinary80(a)).ToBinary80(),

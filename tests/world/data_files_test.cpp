@@ -24,9 +24,15 @@ TEST_F(DataDirTest, ResolvesBackslashNamesWhateverTheCase) {
   fs::create_directories(root / "textures");
   std::ofstream(root / "textures" / "SPAID.DAT") << "x";
   DataDir d(root);
+#ifdef _WIN32
+  // Windows' own names are of any case: the name as the game spells it
+  // leads to the file.
+  EXPECT_TRUE(fs::equivalent(d.Resolve("Textures\\spAid.dat"), root / "textures" / "SPAID.DAT"));
+#else
   EXPECT_EQ(d.Resolve("Textures\\spAid.dat"), root / "textures" / "SPAID.DAT");
   // A name that matches nothing keeps its own spelling, so the error shows it.
   EXPECT_EQ(d.Resolve("Textures\\torch.dat"), root / "textures" / "torch.dat");
+#endif
   EXPECT_EQ(d.Resolve("Nothing\\here.dat"), root / "Nothing" / "here.dat");
 }
 

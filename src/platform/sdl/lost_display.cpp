@@ -1,8 +1,11 @@
 #include "platform/sdl/lost_display.h"
 
 #include <SDL.h>
+
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -10,6 +13,14 @@
 #include "base/end_signals.h"
 
 namespace dk {
+
+#ifdef _WIN32
+
+// Windows has no X server to lose: the window's own errors reach the game as
+// SDL's events.
+void WatchForLostDisplay() {}
+
+#else
 
 namespace {
 
@@ -43,5 +54,7 @@ void WatchForLostDisplay() {
   }
   ::dlclose(xlib);
 }
+
+#endif
 
 }  // namespace dk

@@ -69,7 +69,9 @@ fs::path SaveScreenshot(const fs::path& folder, std::time_t when, const std::uin
 
 void TakeScreenshot(const std::uint8_t* pixels, const DacColours& palette, bool raw) {
   try {
-    const auto folder = ScreenshotFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const auto pictures = SystemUserFolder(UserFolder::Pictures);
+    const auto folder =
+        pictures ? *pictures / "droskelm" : ScreenshotFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     const auto path = SaveScreenshot(folder, std::time(nullptr), pixels, palette, raw);
     // A message like every other, on standard error: standard output may be
     // carrying the trace.

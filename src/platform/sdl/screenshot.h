@@ -17,7 +17,8 @@ inline constexpr int kScreenshotHeight = 1200;
 
 // $XDG_DATA_HOME/droskelm/screenshots, or ~/.local/share/droskelm/screenshots
 // when XDG_DATA_HOME is unset, empty or not absolute (as the XDG rules say).
-// Throws std::runtime_error when neither gives a folder.
+// Throws std::runtime_error when neither gives a folder. (On Windows F12's
+// screenshots go to the user's Pictures\droskelm instead.)
 std::filesystem::path ScreenshotFolder(const char* xdg_data_home, const char* home);
 
 // droskelm-YYYYMMDD-HHMMSS.png in local time, with -2, -3 ... added when
