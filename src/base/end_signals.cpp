@@ -7,12 +7,28 @@
 #include <exception>
 #include <utility>
 
+#include "base/os.h"
+
 namespace dk {
 
 namespace {
 
 volatile std::sig_atomic_t caught_signal = 0;
 volatile std::sig_atomic_t signal_taken = 0;
+
+#ifdef _WIN32
+
+// ---- Windows: the console's events (base/os.h) ------------------------------------
+//
+// Ctrl+C, Ctrl+Break, the console closed, logging off: the first one asks
+// the run to end, and those after it are the same request again. The run
+// ends by its shut-down; a close or log-off waits for it.
+
+void OnEndSignal(int signal) {
+  if (caught_signal == 0) caught_signal = signal;
+}
+
+#else
 
 // ---- POSIX: sigaction ---------------------------------------------------------
 
@@ -56,6 +72,8 @@ void CatchPosixSignals() {
   for (const int signal : kWriteSignals) Catch(signal, OnWriteSignal);
 }
 
+#endif
+
 std::function<std::string()>& LastWords() {
   static std::function<std::string()> words;
   return words;
@@ -63,7 +81,13 @@ std::function<std::string()>& LastWords() {
 
 }  // namespace
 
-void CatchEndSignals() { CatchPosixSignals(); }
+void CatchEndSignals() {
+#ifdef _WIN32
+  CatchConsoleEnds(&OnEndSignal);
+#else
+  CatchPosixSignals();
+#endif
+}
 
 int TakeEndSignal() {
   const int signal = signal_taken != 0 ? 0 : static_cast<int>(caught_signal);
@@ -77,18 +101,28 @@ std::string SignalName(int signal) {
   switch (signal) {
     case SIGTERM: return "SIGTERM";
     case SIGINT: return "SIGINT";
+#ifdef _WIN32
+    case SIGBREAK: return "SIGBREAK";
+#else
     case SIGHUP: return "SIGHUP";
     case SIGQUIT: return "SIGQUIT";
     case SIGPIPE: return "SIGPIPE";
     case SIGXFSZ: return "SIGXFSZ";
+#endif
     default: return "signal " + std::to_string(signal);
   }
 }
 
 int SignalOfWriteError(int error) {
+#ifdef _WIN32
+  // Windows raises no signal for a write: its errors are only errors.
+  (void)error;
+  return 0;
+#else
   if (error == EPIPE) return SIGPIPE;
   if (error == EFBIG) return SIGXFSZ;
   return 0;
+#endif
 }
 
 void SetLastWords(std::function<std::string()> last_words) { LastWords() = std::move(last_words); }

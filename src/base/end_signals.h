@@ -22,6 +22,10 @@ namespace dk {
 // to a pipe nobody reads any more, or past the file size limit, fails with
 // EPIPE or EFBIG and is reported as a write error, instead of killing the
 // run without a word.
+//
+// On Windows the console's events stand for the signals: Ctrl+C (SIGINT),
+// Ctrl+Break (SIGBREAK), the console closed, logging off or shutting down
+// (SIGTERM) end the run through its shut-down in the same way.
 void CatchEndSignals();
 
 // The signal caught first and not yet taken, or 0; taking it leaves 0 for

@@ -15,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -93,15 +94,10 @@ int ErrnoOf(DWORD error) {
   }
 }
 
-// The volume and the file's index, through a handle that reads nothing (a
-// folder opens only with backup semantics).
-bool FileIdentity(const fs::path& path, BY_HANDLE_FILE_INFORMATION& info) {
-  const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool got = ::GetFileInformationByHandle(file, &info) != 0;
-  ::CloseHandle(file);
-  return got;
+std::optional<FileId> IdOfHandle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(file, &info) == 0) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 void (*console_on_end)(int) = nullptr;
@@ -133,11 +129,36 @@ void RemoveFile(const fs::path& path) { ::_wunlink(path.c_str()); }
 
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
-bool SameFileIdentity(const fs::path& a, const fs::path& b) {
-  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-  if (!FileIdentity(a, ia) || !FileIdentity(b, ib)) return false;
-  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-         ia.nFileIndexLow == ib.nFileIndexLow;
+// Through a handle that reads nothing (a folder opens only with backup
+// semantics).
+std::optional<FileId> FileIdOf(const fs::path& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const auto id = IdOfHandle(file);
+  ::CloseHandle(file);
+  return id;
+}
+
+std::optional<FileId> StandardOutputFileId() {
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || ::GetFileType(out) != FILE_TYPE_DISK) return std::nullopt;
+  return IdOfHandle(out);
+}
+
+std::string HostName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  return ::GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+}
+
+bool ProcessIsGone(long pid) {
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return ended;
 }
 
 void CatchConsoleEnds(void (*on_end)(int signal)) {
@@ -193,11 +214,25 @@ void RemoveFile(const fs::path& path) { ::unlink(path.c_str()); }
 
 long ProcessId() { return static_cast<long>(::getpid()); }
 
-bool SameFileIdentity(const fs::path& a, const fs::path& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+std::optional<FileId> FileIdOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
+
+std::optional<FileId> StandardOutputFileId() {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::string HostName() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  return host;
+}
+
+bool ProcessIsGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 void CatchConsoleEnds(void (*)(int)) {}
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace dk {
 
@@ -54,10 +55,23 @@ void RemoveFile(const std::filesystem::path& path);
 long ProcessId();
 inline constexpr int kStandardOutputFd = 1;
 
-// Whether two paths lead to the one file (the same device and file number;
-// the same volume and file index on Windows). False where either is not
-// there.
-bool SameFileIdentity(const std::filesystem::path& a, const std::filesystem::path& b);
+// The identity of the file a path leads to: its device and file number
+// (its volume and file index on Windows); none where it is not there. And
+// that of standard output where it is a regular file (none for a terminal,
+// a pipe or a device).
+struct FileId {
+  std::uint64_t Device = 0;
+  std::uint64_t Index = 0;
+  bool operator==(const FileId& o) const { return Device == o.Device && Index == o.Index; }
+  bool operator<(const FileId& o) const { return Device != o.Device ? Device < o.Device : Index < o.Index; }
+};
+std::optional<FileId> FileIdOf(const std::filesystem::path& path);
+std::optional<FileId> StandardOutputFileId();
+
+// The machine's name (empty where it has none), and whether the process
+// `pid` has ended (false while it runs, and where that cannot be told).
+std::string HostName();
+bool ProcessIsGone(long pid);
 
 // Windows' console events that end a run, as the signals that stand for
 // them: Ctrl+C as SIGINT, Ctrl+Break as SIGBREAK, the console closed, the

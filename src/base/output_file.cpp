@@ -1,10 +1,12 @@
 #include "base/output_file.h"
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +17,8 @@
 #include <optional>
 #include <set>
 #include <utility>
+
+#include "base/os.h"
 
 namespace dk {
 
@@ -31,22 +35,11 @@ bool EqualsInAnyCase(const std::string& a, const std::string& b) {
          });
 }
 
-// ---- POSIX: the identity of a file --------------------------------------------
+// ---- the identity of a file (base/os.h: device and inode, or volume and index) ----
 
-struct Identity {
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  bool operator==(const Identity& o) const { return Device == o.Device && Inode == o.Inode; }
-  bool operator<(const Identity& o) const { return Device != o.Device ? Device < o.Device : Inode < o.Inode; }
-};
+using Identity = FileId;
 
-std::optional<Identity> IdentityOf(const struct stat& st) { return Identity{st.st_dev, st.st_ino}; }
-
-std::optional<Identity> IdentityOf(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return IdentityOf(st);
-}
+std::optional<Identity> IdentityOf(const fs::path& path) { return FileIdOf(path); }
 
 fs::path FolderOf(const fs::path& place) { return place.has_parent_path() ? place.parent_path() : fs::path("."); }
 
@@ -114,10 +107,9 @@ void Release(const OutputFile* file) {
 // host and process so that a later run can tell a dead process's leftover.
 
 std::string HostTag() {
-  char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string host = HostName();
   std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (const char* c = host; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  for (const char c : host) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   char tag[9];
   std::snprintf(tag, sizeof tag, "%08x", hash);
   return tag;
@@ -130,11 +122,11 @@ const std::string& OwnHostTag() {
 
 std::string TemporaryName() {
   static std::atomic<unsigned> serial{0};
-  return TemporaryFileName(::getpid(), serial++);
+  return TemporaryFileName(ProcessId(), serial++);
 }
 
 // The process that left `name`, when it is a temporary file of this host.
-std::optional<pid_t> LeftoverOf(const std::string& name) {
+std::optional<long> LeftoverOf(const std::string& name) {
   const std::string head = ".droskelm-" + OwnHostTag() + "-";
   const std::string tail = ".part";
   if (name.size() <= head.size() + tail.size() || name.rfind(head, 0) != 0 ||
@@ -147,7 +139,7 @@ std::optional<pid_t> LeftoverOf(const std::string& name) {
       middle.find_first_not_of("0123456789-") != std::string::npos) {
     return std::nullopt;
   }
-  return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+  return std::stol(middle.substr(0, dash));
 }
 
 // Removes, once a run for each folder, the temporary files in `folder` that
@@ -158,19 +150,43 @@ void RemoveLeftovers(const fs::path& folder) {
   static std::set<std::pair<Identity, std::string>> swept;
   const auto id = IdentityOf(folder);
   if (!id || !swept.insert({*id, folder.string()}).second) return;
+#ifdef _WIN32
+  // The folders a player writes to are the player's own.
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const auto pid = LeftoverOf(entry.path().filename().string());
+    if (!pid || *pid == ProcessId() || *pid <= 0) continue;
+    std::error_code kind;
+    if (entry.is_symlink(kind) || !entry.is_regular_file(kind) || !ProcessIsGone(*pid)) continue;
+    RemoveFile(entry.path());
+  }
+#else
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
     const auto pid = LeftoverOf(entry->d_name);
-    if (!pid || *pid == ::getpid() || *pid <= 0) continue;
+    if (!pid || *pid == ProcessId() || *pid <= 0) continue;
     const fs::path path = folder / entry->d_name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+    if (!ProcessIsGone(*pid)) continue;
     ::unlink(path.c_str());
   }
   ::closedir(dir);
+#endif
 }
+
+#ifdef _WIN32
+
+// Windows has no unnamed files that can be named later: every output starts
+// named.
+int OpenUnnamed(const fs::path&) { return -1; }
+fs::path NameUnnamed(int, const fs::path&) {
+  errno = ENOSYS;
+  return {};
+}
+
+#else
 
 // The path by which an open unnamed file is given a name.
 std::string OwnDescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -203,11 +219,13 @@ fs::path NameUnnamed(int fd, const fs::path& folder) {
   return {};
 }
 
+#endif
+
 // A named temporary file in `folder`: its descriptor and name, or -1 with errno set.
 int OpenNamed(const fs::path& folder, fs::path* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *name = folder / TemporaryName();
-    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = OpenNewFile(*name);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -226,12 +244,19 @@ fs::path OutputPlace(const fs::path& target) {
   // As many links as the system follows in one path; a longer chain is left
   // for the stat of the checks to report as a loop.
   for (int hops = 0; hops < 40; ++hops) {
+#ifdef _WIN32
+    std::error_code ec;
+    if (!fs::is_symlink(place, ec)) break;
+    const fs::path leads = fs::read_symlink(place, ec);
+    if (ec || leads.empty()) break;
+#else
     struct stat st {};
     if (::lstat(place.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
     char link[PATH_MAX];
     const ssize_t n = ::readlink(place.c_str(), link, sizeof link);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof link) break;
     const fs::path leads(std::string(link, static_cast<std::size_t>(n)));
+#endif
     place = leads.is_absolute() || !place.has_parent_path() ? leads : place.parent_path() / leads;
   }
   return place;
@@ -242,10 +267,10 @@ void ProtectInputs(const std::vector<ProtectedFile>& files, const std::vector<Pr
   guard.Files.clear();
   guard.Names.clear();
   for (const ProtectedFile& f : files) {
-    struct stat st {};
     // Only a regular file can be written over; a device (the settings file
     // /dev/null) is refused as an output anyway.
-    if (::stat(f.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) guard.Files.push_back({*IdentityOf(st), f.What});
+    if (!StatPath(f.Path).Regular) continue;
+    if (const auto id = IdentityOf(f.Path)) guard.Files.push_back({*id, f.What});
   }
   for (const ProtectedName& n : names) {
     if (const auto folder = IdentityOf(n.Folder)) guard.Names.push_back({*folder, n.Name, n.What});
@@ -258,17 +283,17 @@ void CheckOutputTarget(const fs::path& target, const std::string& noun) {
   const fs::path place = OutputPlace(target);
   const std::string name = place.filename().string();
   if (name.empty() || name == "." || name == "..") throw OutputError(cannot + ": it names a folder, not a file");
-  struct stat st {};
-  if (::stat(place.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw OutputError(cannot + ": it is a folder");
-    if (!S_ISREG(st.st_mode)) throw OutputError(cannot + ": it is not a regular file (a device or a pipe)");
+  const PathStatus st = StatPath(place);
+  if (st.Error == 0) {
+    if (st.Folder) throw OutputError(cannot + ": it is a folder");
+    if (!st.Regular) throw OutputError(cannot + ": it is not a regular file (a device or a pipe)");
+    const auto id = IdentityOf(place);
     for (const GuardedFile& f : TheGuard().Files) {
-      if (f.Id == *IdentityOf(st)) throw OutputError(cannot + ": it is " + f.What + " of this run");
+      if (id && f.Id == *id) throw OutputError(cannot + ": it is " + f.What + " of this run");
     }
-  } else if (errno != ENOENT) {
+  } else if (st.Error != ENOENT) {
     // A name too long for its file system, a loop of links, a closed folder.
-    const int err = errno;
-    throw OutputError(cannot + " (" + Reason(err) + ")", err);
+    throw OutputError(cannot + " (" + Reason(st.Error) + ")", st.Error);
   }
   const Place where{IdentityOf(place), IdentityOf(FolderOf(place)), name};
   if (where.Folder) {
@@ -285,10 +310,10 @@ void CheckOutputTarget(const fs::path& target, const std::string& noun) {
 }
 
 void CheckStandardOutput(const std::string& noun) {
-  struct stat st {};
-  if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return;  // a terminal, a pipe, /dev/null
+  const auto out = StandardOutputFileId();
+  if (!out) return;  // a terminal, a pipe, /dev/null
   const std::string cannot = std::string("standard output: cannot write the ") + noun;
-  const Identity id = *IdentityOf(st);
+  const Identity id = *out;
   for (const GuardedFile& f : TheGuard().Files) {
     if (f.Id == id) throw OutputError(cannot + ": it is " + f.What + " of this run");
   }
@@ -311,7 +336,7 @@ OutputFile::OutputFile(fs::path target, std::string noun, bool allow_standard_ou
   if (allow_standard_output && target_ == kStandardOutputName) {
     CheckStandardOutput(noun_);
     standard_output_ = true;
-    fd_ = STDOUT_FILENO;
+    fd_ = kStandardOutputFd;
     return;
   }
   CheckOutputTarget(target_, noun_);
@@ -344,7 +369,7 @@ void OutputFile::Fail(int err) {
 void OutputFile::Write(std::string_view bytes) {
   if (fd_ < 0) throw OutputError(target_.string() + ": cannot write the " + noun_ + " (it is closed)");
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const long long n = WriteSome(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail(n < 0 ? errno : EIO);
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -368,14 +393,11 @@ void OutputFile::Commit() {
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
+  if (CloseFile(fd) != 0) {
     const int err = errno;
     Fail(err);
   }
-  if (std::rename(temp_.c_str(), place_.c_str()) != 0) {
-    const int err = errno;
-    Fail(err);
-  }
+  if (const int err = ReplaceFileAtomically(temp_, place_); err != 0) Fail(err);
   temp_.clear();
 }
 
@@ -385,11 +407,11 @@ void OutputFile::Discard() {
     return;
   }
   if (fd_ >= 0) {
-    ::close(fd_);
+    CloseFile(fd_);
     fd_ = -1;
   }
   if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
+    RemoveFile(temp_);
     temp_.clear();
   }
 }

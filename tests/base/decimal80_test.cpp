@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,7 +104,13 @@ Binary80 Strtold(const std::string& s) { return X87Real::FromLongDouble(std::str
 
 std::string Printf(Binary80 b, int digits) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%.*Lg", digits, X87Real::FromBinary80(b).ToLongDouble());
+  const long double v = X87Real::FromBinary80(b).ToLongDouble();
+  std::snprintf(buf, sizeof buf, "%.*Lg", digits, v);
+#ifdef __MINGW32__
+  // MinGW's printf leaves out the sign of a negative NaN, which glibc's, the
+  // reference here, writes.
+  if (std::isnan(v) && std::signbit(v)) return std::string("-") + buf;
+#endif
   return buf;
 }
 

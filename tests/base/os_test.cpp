@@ -79,18 +79,27 @@ TEST_F(OsTest, WholeOutputsUnderANameInAnyScript) {
   EXPECT_EQ(std::string(got), "new");
 }
 
-TEST_F(OsTest, SameFileByIdentityNotByName) {
+TEST_F(OsTest, AFileIsKnownByItsIdentityNotByItsName) {
   std::ofstream(root / "a") << "a";
   std::ofstream(root / "b") << "a";
   fs::create_directories(root / "sub");
-  EXPECT_TRUE(SameFileIdentity(root / "a", root / "sub" / ".." / "a"));
-  EXPECT_FALSE(SameFileIdentity(root / "a", root / "b"));
-  EXPECT_FALSE(SameFileIdentity(root / "a", root / "none"));
+  const auto a = FileIdOf(root / "a");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(FileIdOf(root / "sub" / ".." / "a"), a);
+  EXPECT_NE(FileIdOf(root / "b"), a);
+  EXPECT_EQ(FileIdOf(root / "none"), std::nullopt);
   std::error_code ec;
   fs::create_hard_link(root / "a", root / "link", ec);
   if (!ec) {
-    EXPECT_TRUE(SameFileIdentity(root / "a", root / "link"));
+    EXPECT_EQ(FileIdOf(root / "link"), a);
   }
+}
+
+TEST(OsProcess, ThisProcessRunsAndANumberNeverGivenIsGone) {
+  EXPECT_FALSE(ProcessIsGone(ProcessId()));
+  // A number no process has: Linux's stop at 4194304, and Windows gives
+  // none near it.
+  EXPECT_TRUE(ProcessIsGone(2147483644L));
 }
 
 // The reals round to 64 significand bits in every thread that computes
