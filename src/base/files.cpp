@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,12 +86,22 @@ bool HasCrOnlyLineEnds(const std::string& bytes) {
   return false;
 }
 
+#ifdef _WIN32
+// Windows: the null device is NUL, in any folder, any case and with any
+// extension ("nul", "C:\\games\\NUL.txt").
+bool IsNullDevice(const fs::path& path) {
+  std::string stem = path.stem().string();
+  for (char& c : stem) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return stem == "nul";
+}
+#else
 // POSIX: the null device is the character device /dev/null is, under any name.
 bool IsNullDevice(const fs::path& path) {
   struct stat st {}, null {};
   return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 &&
          S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
 }
+#endif
 
 std::string QuoteForMessage(const std::string& token) {
   static const char kHex[] = "0123456789abcdef";
