@@ -8,68 +8,30 @@
 #include <utility>
 
 #include "base/end_signals.h"
+#include "platform/demo/demo_calls.h"
 #include "platform/platform.h"
 
 namespace dk {
 
-class EndSignalWatch : public PlatformWrapper {
+// Every call of the door is watched: the router's overrides come from the
+// one list of calls, so a call added to the door is watched with no line here.
+class EndSignalWatch : public CallRouter<EndSignalWatch> {
  public:
-  using PlatformWrapper::PlatformWrapper;
+  explicit EndSignalWatch(Platform& inner) : inner_(inner) {}
 
   // Called with the signal at the call where the run ends, before anything
   // else happens: the world and the recording are as the game left them.
   void SetOnEnd(std::function<void(int)> on_end) { on_end_ = std::move(on_end); }
 
-  std::int32_t TickCount() override {
+ private:
+  friend class CallRouter<EndSignalWatch>;
+
+  template <DemoCall, auto kDoor, typename... Arguments>
+  auto Call(Arguments&&... arguments) {
     Check();
-    return PlatformWrapper::TickCount();
-  }
-  void DelayMs(std::int32_t ms) override {
-    Check();
-    PlatformWrapper::DelayMs(ms);
-  }
-  bool KeyAvailable() override {
-    Check();
-    return PlatformWrapper::KeyAvailable();
-  }
-  std::uint8_t ReadKeyChar() override {
-    Check();
-    return PlatformWrapper::ReadKeyChar();
-  }
-  std::int32_t ReadMouseButtons() override {
-    Check();
-    return PlatformWrapper::ReadMouseButtons();
-  }
-  std::int32_t ReadMouseX() override {
-    Check();
-    return PlatformWrapper::ReadMouseX();
-  }
-  void SetMousePosition(std::int32_t x, std::int32_t y) override {
-    Check();
-    PlatformWrapper::SetMousePosition(x, y);
-  }
-  void SetMouseHorizontalRange(std::int32_t min, std::int32_t max) override {
-    Check();
-    PlatformWrapper::SetMouseHorizontalRange(min, max);
-  }
-  void SetMouseVerticalRange(std::int32_t min, std::int32_t max) override {
-    Check();
-    PlatformWrapper::SetMouseVerticalRange(min, max);
-  }
-  void SetVideoMode(std::int32_t mode) override {
-    Check();
-    PlatformWrapper::SetVideoMode(mode);
-  }
-  void SetDacColours(const DacColours& colours) override {
-    Check();
-    PlatformWrapper::SetDacColours(colours);
-  }
-  void ShowScreen(const std::uint8_t* pixels) override {
-    Check();
-    PlatformWrapper::ShowScreen(pixels);
+    return (inner_.*kDoor)(std::forward<Arguments>(arguments)...);
   }
 
- private:
   void Check() {
     if (const int signal = TakeEndSignal()) {
       if (on_end_) on_end_(signal);
@@ -77,6 +39,7 @@ class EndSignalWatch : public PlatformWrapper {
     }
   }
 
+  Platform& inner_;
   std::function<void(int)> on_end_;
 };
 
