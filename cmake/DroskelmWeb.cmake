@@ -53,12 +53,13 @@ target_link_options(droskelm_web PRIVATE
   -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_droskelm_play,_droskelm_replay,_droskelm_stop
+  -sEXPORTED_FUNCTIONS=_droskelm_play,_droskelm_replay,_droskelm_stop,_droskelm_touch_stick,_droskelm_touch_turn,_droskelm_touch_button
   -sEXPORTED_RUNTIME_METHODS=ccall,FS
   "--preload-file=${DROSKELM_SOURCE_DATA_DIR}@/shipped")
 
 # The page's own files, copied beside the program.
 file(GLOB page_files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/*")
+list(APPEND page_files "${CMAKE_CURRENT_SOURCE_DIR}/dist/droskelm.svg")  # the installed page's icon
 add_custom_target(droskelm_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${web_out}"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} "${web_out}"

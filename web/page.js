@@ -351,6 +351,95 @@ window.addEventListener('keydown', (e) => {
   }
 });
 
+// ---- touch controls -----------------------------------------------------------
+// Shown on touch screens only. They reach the game as one more game
+// controller (the stick, the buttons) and as mouse motion (the turning drag).
+
+function touchCall(name, ...args) {
+  if (typeof Module !== 'undefined' && Module['_' + name]) Module['_' + name](...args);
+}
+
+function setUpTouch() {
+  document.body.classList.add('touch');
+  const stick = $('touch-stick');
+  const turn = $('touch-turn');
+  const full = 32767;
+  let stickId = null, stickX = 0, stickY = 0;
+  let turnId = null, turnX = 0;
+  const startIfIdle = () => {
+    if (!page.running && document.body.dataset.ready) run('play');
+  };
+  stick.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    startIfIdle();
+    stickId = e.pointerId;
+    stickX = e.clientX;
+    stickY = e.clientY;
+    stick.setPointerCapture(e.pointerId);
+  });
+  stick.addEventListener('pointermove', (e) => {
+    if (e.pointerId !== stickId) return;
+    // Full deflection a quarter of the stick's half of the picture away.
+    const reach = Math.max(stick.clientWidth / 4, 1);
+    const share = (d) => Math.round(Math.max(-1, Math.min(1, d / reach)) * full);
+    touchCall('droskelm_touch_stick', share(e.clientX - stickX), share(e.clientY - stickY));
+  });
+  const stickUp = (e) => {
+    if (e.pointerId !== stickId) return;
+    stickId = null;
+    touchCall('droskelm_touch_stick', 0, 0);
+  };
+  stick.addEventListener('pointerup', stickUp);
+  stick.addEventListener('pointercancel', stickUp);
+  turn.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    startIfIdle();
+    turnId = e.pointerId;
+    turnX = e.clientX;
+    turn.setPointerCapture(e.pointerId);
+  });
+  turn.addEventListener('pointermove', (e) => {
+    if (e.pointerId !== turnId) return;
+    // Three mouse units a pixel of the drag; the rest of a pixel waits.
+    const units = Math.trunc((e.clientX - turnX) * 3);
+    if (units === 0) return;
+    turnX += units / 3;
+    touchCall('droskelm_touch_turn', units);
+  });
+  const turnUp = (e) => {
+    if (e.pointerId === turnId) turnId = null;
+  };
+  turn.addEventListener('pointerup', turnUp);
+  turn.addEventListener('pointercancel', turnUp);
+  for (const [id, which] of [['touch-cast', 0], ['touch-map', 1], ['touch-pause', 2], ['touch-esc', 3]]) {
+    const button = $(id);
+    let held = null;
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      e.stopPropagation();
+      startIfIdle();
+      held = e.pointerId;
+      button.setPointerCapture(e.pointerId);
+      touchCall('droskelm_touch_button', which, 1);
+    });
+    const up = (e) => {
+      if (e.pointerId !== held) return;
+      held = null;
+      touchCall('droskelm_touch_button', which, 0);
+    };
+    button.addEventListener('pointerup', up);
+    button.addEventListener('pointercancel', up);
+  }
+}
+
+if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) setUpTouch();
+
+// The page plays offline once it has been here: a service worker keeps its
+// files (sw.js).
+if ('serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}
+
 document.addEventListener('dragover', (e) => {
   e.preventDefault();
   document.body.classList.add('dropping');

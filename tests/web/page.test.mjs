@@ -7,8 +7,8 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  canvasPixels, dataDir, decodeIndexedPng, demoFinalChecksum, frames, launchBrowser, openPage, repo, runDesktop,
-  removeTempDirs, servePage, tempDir, waitFrames, waitForRunEnd, waitForScreen,
+  canvasPixels, dataDir, decodeIndexedPng, demoFinalChecksum, differing, frames, launchBrowser, openPage, repo,
+  rgbAt, runDesktop, removeTempDirs, servePage, tempDir, waitFrames, waitForRunEnd, waitForScreen,
 } from './support.mjs';
 
 let server;
@@ -25,12 +25,6 @@ after(async () => {
   removeTempDirs();
 });
 
-// The RGB of a canvas pixel.
-function rgbAt(pixels, x, y) {
-  const i = (y * 320 + x) * 4;
-  return [pixels[i], pixels[i + 1], pixels[i + 2]];
-}
-
 // Where the picture has the colour `rgb`.
 function maskOf(pixels, rgb) {
   const mask = new Uint8Array(320 * 200);
@@ -38,12 +32,6 @@ function maskOf(pixels, rgb) {
     mask[i] = pixels[i * 4] === rgb[0] && pixels[i * 4 + 1] === rgb[1] && pixels[i * 4 + 2] === rgb[2] ? 1 : 0;
   }
   return mask;
-}
-
-function differing(a, b) {
-  let n = 0;
-  for (let i = 0; i < a.length; ++i) n += a[i] !== b[i] ? 1 : 0;
-  return n;
 }
 
 // A work folder with the shipped data as data/, as the desktop's bad-input

@@ -22,6 +22,8 @@ const types = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // A static server of the built page on 127.0.0.1 and a free port.
@@ -50,15 +52,17 @@ function chromiumOnPath() {
   return found;
 }
 
-// Debian's chromium, headless, in a fresh profile. Playwright adds
+// Debian's chromium, headless, in a fresh profile (`options`: Playwright's,
+// such as a phone's viewport and touch). Playwright adds
 // --no-sandbox when running as root.
-export async function launchBrowser() {
+export async function launchBrowser(options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'droskelm-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumOnPath(),
     headless: true,
     acceptDownloads: true,
     viewport: { width: 1024, height: 900 },
+    ...options,
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
            '--disable-quic'],
   });
@@ -109,6 +113,19 @@ export async function canvasPixels(page) {
     return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
   });
   return Uint8Array.from(data);
+}
+
+// The RGB of a canvas pixel.
+export function rgbAt(pixels, x, y) {
+  const i = (y * 320 + x) * 4;
+  return [pixels[i], pixels[i + 1], pixels[i + 2]];
+}
+
+// How many bytes of two pictures differ.
+export function differing(a, b) {
+  let n = 0;
+  for (let i = 0; i < a.length; ++i) n += a[i] !== b[i] ? 1 : 0;
+  return n;
 }
 
 // An 8-bit indexed PNG, as the desktop's frame dumps write them, as RGBA.

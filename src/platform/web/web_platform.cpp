@@ -13,6 +13,7 @@
 #include "platform/pc/paused_sign.h"
 #include "platform/web/canvas_picture.h"
 #include "platform/web/dom_keys.h"
+#include "platform/web/gamepads.h"
 
 // The page's side of the Esc rule and of text mode.
 // clang-format off
@@ -30,6 +31,12 @@ EM_JS(void, dk_web_text_mode, (), {
 namespace dk {
 
 namespace {
+
+// How often the game controllers are looked at, and how many.
+constexpr double kGamepadEveryMs = 4;
+constexpr int kMaxGamepads = 8;
+// The touch controls' number among the pads.
+constexpr int kTouchPad = 1000;
 
 // An Esc that comes this soon after the pointer was freed is the browser's
 // own Esc that freed it.
@@ -57,6 +64,10 @@ PcSettings Settings(const WebOptions& options) {
 
 // The page as the emulated PC's host: the browser's clock, yields to the
 // browser as its waits, the browser's events for the PC, the canvas.
+class WebHost;
+// The page's one platform while a run goes on, for the touch controls.
+WebHost* g_host = nullptr;
+
 class WebHost final : public EmulatedPc {
  public:
   explicit WebHost(const WebOptions& options)
@@ -65,11 +76,13 @@ class WebHost final : public EmulatedPc {
         canvas_(options.Canvas),
         start_ms_(emscripten_get_now()) {
     Listen(true);
+    g_host = this;
     EmscriptenPointerlockChangeEvent lock{};
     if (emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS) locked_ = lock.isActive;
     CaptureMouse(locked_);
   }
   ~WebHost() override {
+    if (g_host == this) g_host = nullptr;
     Listen(false);
     if (locked_) emscripten_exit_pointerlock();
   }
@@ -91,8 +104,33 @@ class WebHost final : public EmulatedPc {
   // average); its events come in meanwhile.
   void HostWait(std::int64_t us) override { YieldToBrowser(static_cast<std::int32_t>((std::max<std::int64_t>(us, 0) + 999) / 1000)); }
 
-  // The browser hands its events over only while the game yields.
-  void HostPump() override { StopIfRequested(); }
+  // The browser hands its events over only while the game yields; its
+  // game controllers are looked at.
+  void HostPump() override {
+    StopIfRequested();
+    SampleGamepads();
+  }
+
+  void SampleGamepads() {
+    const double now = emscripten_get_now();
+    if (now - sampled_at_ms_ < kGamepadEveryMs) return;
+    sampled_at_ms_ = now;
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    const int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count && i < kMaxGamepads; ++i) {
+      EmscriptenGamepadEvent e{};
+      GamepadSample sample;
+      if (emscripten_get_gamepad_status(i, &e) == EMSCRIPTEN_RESULT_SUCCESS) {
+        sample.Connected = e.connected;
+        sample.Standard = std::string_view(e.mapping) == "standard";
+        for (std::size_t a = 0; a < sample.Axes.size() && static_cast<int>(a) < e.numAxes; ++a) sample.Axes[a] = e.axis[a];
+        for (std::size_t b = 0; b < sample.Buttons.size() && static_cast<int>(b) < e.numButtons; ++b) {
+          sample.Buttons[b] = e.digitalButton[b] != 0;
+        }
+      }
+      gamepads_.Update(i, sample, *this);
+    }
+  }
 
   void HostSetVideoMode(std::int32_t mode) override {
     picture_.Blank();  // a mode switch clears the screen
@@ -209,11 +247,51 @@ class WebHost final : public EmulatedPc {
   double start_ms_;
   bool locked_ = false;
   double unlocked_at_ms_ = -1e9;
+  Gamepads gamepads_;
+  double sampled_at_ms_ = -1e9;
   DacColours palette_{};
   std::array<std::uint8_t, kScreenBytes> last_{};  // the game's last picture
 };
 
 }  // namespace
+
+// The page's touch controls (page.js), shown on touch screens: a stick, a
+// turning drag and four buttons, into the PC as one more pad and as mouse
+// motion.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void droskelm_touch_stick(int x, int y) {
+  if (g_host == nullptr) return;
+  g_host->PadMoved(kTouchPad, PadAxis::LeftX, x);
+  g_host->PadMoved(kTouchPad, PadAxis::LeftY, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void droskelm_touch_turn(int dx) {
+  if (g_host != nullptr) g_host->MouseMotion(dx);
+}
+
+// 0 cast, 1 the map, 2 pause, 3 Esc.
+EMSCRIPTEN_KEEPALIVE void droskelm_touch_button(int which, int down) {
+  if (g_host == nullptr) return;
+  if (which == 3) {
+    KeyPress esc;
+    esc.Key = PcKey::Escape;
+    if (down != 0) {
+      g_host->KeyDown(kTouchPad, esc);
+    } else {
+      g_host->KeyUp(kTouchPad);
+    }
+    return;
+  }
+  const PadButton button = which == 0 ? PadButton::South : which == 1 ? PadButton::Back : PadButton::Start;
+  if (down != 0) {
+    g_host->PadDown(kTouchPad, button);
+  } else {
+    g_host->PadUp(kTouchPad, button);
+  }
+}
+
+}  // extern "C"
 
 std::unique_ptr<Platform> MakeWebPlatform(const WebOptions& options) { return std::make_unique<WebHost>(options); }
 
