@@ -309,7 +309,7 @@ void CheckOutputTarget(const fs::path& target, const std::string& noun) {
   }
 }
 
-void CheckStandardOutput(const std::string& noun) {
+void CheckStandardOutput(const std::string& noun, const std::vector<std::pair<fs::path, std::string>>& later) {
   const auto out = StandardOutputFileId();
   if (!out) return;  // a terminal, a pipe, /dev/null
   const std::string cannot = std::string("standard output: cannot write the ") + noun;
@@ -319,6 +319,10 @@ void CheckStandardOutput(const std::string& noun) {
   }
   for (const OpenOutput& o : TheGuard().Open) {
     if (o.Where.File && *o.Where.File == id) throw OutputError(cannot + ": it is the " + o.Noun + " of this run");
+  }
+  for (const auto& [path, other] : later) {
+    const auto other_id = IdentityOf(OutputPlace(path));
+    if (other_id && *other_id == id) throw OutputError(cannot + ": it is the " + other + " of this run");
   }
 }
 

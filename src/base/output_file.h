@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/files.h"
@@ -64,8 +65,10 @@ void ProtectInputs(const std::vector<ProtectedFile>& files, const std::vector<Pr
 void CheckOutputTarget(const std::filesystem::path& target, const std::string& noun);
 
 // The same for standard output, when it carries data: a regular file there
-// must be neither an input nor an output of the run.
-void CheckStandardOutput(const std::string& noun);
+// must be neither an input nor an output of the run, open now or to be
+// opened (`later`: each path with its noun).
+void CheckStandardOutput(const std::string& noun,
+                         const std::vector<std::pair<std::filesystem::path, std::string>>& later = {});
 
 // Where writing `target` lands: the target with every symbolic link of its
 // last part followed, also one that leads to a file not made yet.

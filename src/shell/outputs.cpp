@@ -93,8 +93,11 @@ void CheckOutputs(const RunOptions& options, const DataDir& data) {
     throw OutputError(options.Record->string() + ": --record and --trace name the same file");
   }
   if (options.DumpFrames) CheckFramesFolder(options);
-  if (options.Trace && *options.Trace == kStandardOutputName) CheckStandardOutput("trace file");
-  if (options.TimeDemo) CheckStandardOutput("timedemo line");
+  std::vector<std::pair<fs::path, std::string>> files;
+  if (options.Record) files.emplace_back(*options.Record, "demo file");
+  if (options.Trace && *options.Trace != kStandardOutputName) files.emplace_back(*options.Trace, "trace file");
+  if (options.Trace && *options.Trace == kStandardOutputName) CheckStandardOutput("trace file", files);
+  if (options.TimeDemo) CheckStandardOutput("timedemo line", files);
 }
 
 }  // namespace dk

@@ -276,6 +276,8 @@ TEST_F(Outputs, EveryOutputIsCheckedAgainstTheInputsAndEachOtherUnderAnySpelling
        "standard output: cannot write the timedemo line: it is the demo played of this run"},
       {Play({"--record", "taken.demo", "--trace", "-"}, "data"), ">>taken.demo",
        "standard output: cannot write the trace file: it is the demo file of this run"},
+      {{"--timedemo", "run.demo", "--data", "data", "--trace", "taken.demo"}, ">>taken.demo",
+       "standard output: cannot write the timedemo line: it is the trace file of this run"},
       {Play({"--record", "upper/Map.Txt"}, "upper"), "",
        "upper/Map.Txt: cannot write the demo file: the game would read it as the map file (it finds its files by "
        "name in any case)"},
