@@ -220,7 +220,8 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
     EXPECT_EQ(err.rfind("droskelm: " + Own().string() + ": ", 0), 0u) << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_LT(err.size(), 300u) << c.says;
+    // Short, whatever the length of the folder the test runs in.
+    EXPECT_LT(err.size() - Own().string().size(), 250u) << c.says;
     EXPECT_TRUE(std::all_of(err.begin(), err.end(), [](char ch) { return ch == '\n' || (ch >= 32 && ch < 127); }))
         << c.says;
   }
