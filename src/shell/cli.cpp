@@ -28,7 +28,7 @@ namespace {
 const std::set<std::string> kSettings = [] {
   std::set<std::string> names = {"--fullscreen", "--scale", "--integer-scale", "--mouse-sensitivity",
                                  "--raw-screenshots", "--fps", "--flash", "--keys", "--keyboard",
-                                 "--pad-sensitivity", "--pad-invert", "--pad-dead-zone"};
+                                 "--pad-sensitivity", "--pad-invert", "--pad-dead-zone", "--rumble"};
   for (const ActionInfo& a : kActions) names.insert("--" + std::string(a.Setting));
   return names;
 }();
@@ -183,6 +183,12 @@ void Describe(CLI::App& app, RunOptions* o) {
                  "The share of a stick's reach that counts as at rest (default 0.25)")
       ->type_name("X")
       ->check(RealBetween(0.0, 0.9, ""))
+      ->group("Controls");
+  app.add_option_function<std::string>(
+         "--rumble", [o](const std::string& text) { o->Rumble = text == "true" || text == "1"; },
+         "A hurt rumbles the game controller, where it can (default true; false with --flash reduced)")
+      ->check(kOnOff)
+      ->type_name("true|false")
       ->group("Controls");
   for (const ActionInfo& a : kActions) {
     // The file's "forward = W Up" comes as two values.

@@ -34,6 +34,10 @@ struct RunOptions {
   std::optional<int> Fps;
   // --flash reduced: the hurt flash at most once in 7 ticks.
   bool ReducedFlash = false;
+  // Whether a hurt rumbles the game controller; unset: yes, but not with
+  // the reduced flash.
+  std::optional<bool> Rumble;
+  bool Rumbles() const { return Rumble.value_or(!ReducedFlash); }
 
   SdlOptions Sdl;
 

@@ -30,6 +30,7 @@
 #include "platform/demo/demo.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/script.h"
+#include "platform/pc/emulated_pc.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/cli.h"
 #include "shell/clock_seed.h"
@@ -40,6 +41,7 @@
 #include "shell/game.h"
 #include "shell/outputs.h"
 #include "shell/pass_timer.h"
+#include "shell/hurt_rumble.h"
 #include "shell/reduced_flash.h"
 #include "shell/world_checksum.h"
 #include "world/data_files.h"
@@ -123,6 +125,11 @@ int Play(const dk::RunOptions& options) {
   }
   std::unique_ptr<dk::Platform> base = MakeBase(options, session);
   auto world = std::make_unique<dk::World>();
+  // A hurt rumbles the window's game controller, beside the platform calls.
+  std::unique_ptr<dk::HurtRumble> rumble;
+  if (auto* pc = dynamic_cast<dk::EmulatedPc*>(base.get()); pc != nullptr && options.Rumbles()) {
+    rumble = std::make_unique<dk::HurtRumble>(*world, session, [pc](std::int32_t ms) { pc->Rumble(ms); });
+  }
   dk::FrameOutput output(*base, *world, session, FrameOutputFor(options, options.MaxFrames));
   const auto flash = MakeFlashFilter(options, output, *world, session);
   dk::Platform* game_side = flash ? static_cast<dk::Platform*>(flash.get()) : &output;

@@ -37,9 +37,11 @@ class FakeHost final : public EmulatedPc {
   void HostSetVideoMode(std::int32_t) override {}
   void HostShowScreen(const std::uint8_t*) override { ++shown; }
   void HostShowPaused(bool paused) override { paused_signs.push_back(paused); }
+  void HostRumble(int pad, std::int32_t ms) override { rumbles.push_back({pad, ms}); }
 
  public:
   std::vector<bool> paused_signs;
+  std::vector<std::pair<int, std::int32_t>> rumbles;
 
  private:
 
@@ -311,8 +313,12 @@ TEST(EmulatedPc, APadWalksLikeTheButtonsStrafesLikeTheKeysAndTurnsByItsDeflectio
   pc.PadMoved(1, PadAxis::RightX, -dead);
   pc.DelayMs(kPassDelayMs);
   EXPECT_EQ(pc.ReadMouseX(), 500);
+  pc.Rumble(120);
+  EXPECT_EQ(pc.rumbles, (std::vector<std::pair<int, std::int32_t>>{{1, 120}})) << "the pad that plays rumbles";
   // Pulled out, it lets go of everything; then another pad may play.
   pc.PadRemoved(1);
+  pc.Rumble(120);
+  EXPECT_EQ(pc.rumbles.size(), 1u) << "no pad plays";
   EXPECT_EQ(pc.ReadMouseButtons(), 0);
   while (pc.KeyAvailable()) pc.ReadKeyChar();
   EXPECT_EQ(Passes(pc, 3), "");

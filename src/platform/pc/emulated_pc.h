@@ -109,6 +109,11 @@ class EmulatedPc : public Platform {
   void PadUp(int pad, PadButton button);
   void PadMoved(int pad, PadAxis axis, std::int32_t deflection);
   void PadRemoved(int pad);
+  // Makes the pad that plays rumble for `ms` (a hurt), where it can; the
+  // shell calls this, never the game.
+  void Rumble(std::int32_t ms) {
+    if (pad_ >= 0) HostRumble(pad_, ms);
+  }
   // Mouse units a pass at full deflection of the right stick.
   static constexpr std::int64_t kPadTurnUnits = 40;
 
@@ -124,6 +129,11 @@ class EmulatedPc : public Platform {
   virtual void HostShowScreen(const std::uint8_t* pixels) = 0;
   // Shows "PAUSED" over the picture, or the picture alone again.
   virtual void HostShowPaused(bool paused) = 0;
+  // Rumbles the host's pad `pad` for `ms`, if it has one that can.
+  virtual void HostRumble(int pad, std::int32_t ms) {
+    (void)pad;
+    (void)ms;
+  }
 
  private:
   // Microseconds of the PC's own clock, which stands still in a pause.

@@ -42,6 +42,12 @@ void WindowHost::StartPads() {
   // The pads plugged in already come as events, like those plugged in later.
 }
 
+void WindowHost::HostRumble(int pad, std::int32_t ms) {
+  const auto it = pads_.find(pad);
+  // Both motors, the low one softer; a pad without them ignores it.
+  if (it != pads_.end()) SDL_GameControllerRumble(it->second, 0x5000, 0xB000, static_cast<Uint32>(ms));
+}
+
 void WindowHost::ClosePads() {
   for (const auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
   pads_.clear();

@@ -44,6 +44,7 @@ class WindowHost final : public EmulatedPc {
   // sdl_pads.cpp: game controllers, plugged in and pulled out at any time.
   void StartPads();
   void OnPadEvent(const SDL_Event& ev);
+  void HostRumble(int pad, std::int32_t ms) override;
   void ClosePads();
 
   bool raw_screenshots_;
