@@ -231,6 +231,12 @@ void Describe(CLI::App& app, RunOptions* o) {
   app.add_option("--dump-frames", o->DumpFrames, "Write every picture as DIR/frame-NNNNNN.png")
       ->type_name("DIR")
       ->group("Headless");
+  app.add_option("--smooth", o->Smooth,
+                 "Draw N pictures between every two passes of play, from the states in between "
+                 "(with --dump-frames written as DIR/frame-NNNNNN-K.png before the frame they lead into)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100))
+      ->group("Headless");
   app.add_option("--trace", o->Trace, "Write the world at every picture as JSON lines (\"-\": standard output)")
       ->type_name("FILE")
       ->group("Headless");
@@ -406,6 +412,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
   const int demo_modes = (o->Record ? 1 : 0) + (o->PlayDemo ? 1 : 0) + (o->TimeDemo ? 1 : 0);
   if (demo_modes > 1) return fail("--record, --playdemo and --timedemo exclude each other");
   if (o->Script && !o->Headless) return fail("--script needs --headless");
+  if (o->Smooth > 0 && !o->Headless) return fail("--smooth N needs --headless");
+  if (o->Smooth > 0 && (o->PlayDemo || o->TimeDemo)) return fail("--smooth N applies to a run of play, not to a replay");
   if ((o->PlayDemo || o->TimeDemo) && o->Script) return fail("a demo brings its own input; --script does not apply");
   if ((o->PlayDemo || o->TimeDemo) && o->Seed) return fail("a demo brings its own seed; --seed does not apply");
   return ParseOutcome::Run;

@@ -20,6 +20,8 @@ struct RunOptions {
   std::int64_t MaxFrames = 0;
   std::optional<std::filesystem::path> DumpFrames;
   std::optional<std::filesystem::path> Trace;
+  // --smooth N: in-between pictures drawn in every pass's wait (0: none).
+  int Smooth = 0;
 
   std::optional<std::filesystem::path> Record;
   std::optional<std::filesystem::path> PlayDemo;

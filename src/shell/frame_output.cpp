@@ -59,6 +59,13 @@ void FrameOutput::ShowScreen(const std::uint8_t* pixels) {
   if (options_.MaxFrames > 0 && frames_ >= options_.MaxFrames) throw PlatformQuit(0);
 }
 
+void FrameOutput::DumpInBetween(const std::uint8_t* pixels, int index) {
+  if (!options_.DumpFramesDir) return;
+  char name[48];
+  std::snprintf(name, sizeof name, "frame-%06lld-%d.png", static_cast<long long>(frames_), index);
+  WriteIndexedPng(*options_.DumpFramesDir / name, pixels, kScreenWidth, kScreenHeight, palette_);
+}
+
 std::string FormatReal(Real value) {
   std::string quoted = "\"";
   quoted += ToDecimal(value, 21);

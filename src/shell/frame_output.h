@@ -46,6 +46,11 @@ class FrameOutput : public PlatformWrapper {
 
   std::int64_t Frames() const { return frames_; }
 
+  // With a frames folder: the index-th (from 1) of the in-between pictures
+  // that lead into the picture of frame Frames(), as DIR/frame-NNNNNN-K.png
+  // beside it. It is no frame: neither counted nor traced.
+  void DumpInBetween(const std::uint8_t* pixels, int index);
+
  private:
   const World& world_;
   const Session& session_;

@@ -39,6 +39,7 @@
 #include "shell/frame_output.h"
 #include "shell/frame_timer.h"
 #include "shell/game.h"
+#include "shell/in_between.h"
 #include "shell/outputs.h"
 #include "shell/pass_timer.h"
 #include "shell/hurt_rumble.h"
@@ -88,6 +89,23 @@ std::unique_ptr<dk::ReducedFlash> MakeFlashFilter(const dk::RunOptions& options,
   return std::make_unique<dk::ReducedFlash>(output, world, session);
 }
 
+// --smooth N: in every pass's wait the harness draws N pictures, at 0, 1/N,
+// ... of the way from the last pass but one to the last, and the frame
+// output writes them. Neither the game nor the wrappers above the headless
+// platform see them.
+std::unique_ptr<dk::InBetweens> DrawInBetweens(const dk::RunOptions& options, dk::Platform& base,
+                                               dk::FrameOutput& output, const dk::World& world,
+                                               dk::Session& session) {
+  auto* headless = dynamic_cast<dk::HeadlessPlatform*>(&base);
+  if (options.Smooth == 0 || headless == nullptr) return nullptr;
+  auto in_betweens = std::make_unique<dk::InBetweens>(world, session);
+  headless->SetOnPassWait([n = options.Smooth, &output, pictures = in_betweens.get()](std::int64_t, std::int64_t) {
+    if (!pictures->Ready()) return;
+    for (int k = 1; k <= n; ++k) output.DumpInBetween(pictures->Draw(dk::Real(k - 1) / dk::Real(n)).BackBuffer.data(), k);
+  });
+  return in_betweens;
+}
+
 std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::Session& session) {
   if (options.Headless) {
     std::vector<dk::ScriptEvent> script;
@@ -132,6 +150,7 @@ int Play(const dk::RunOptions& options) {
   }
   dk::FrameOutput output(*base, *world, session, FrameOutputFor(options, options.MaxFrames));
   const auto flash = MakeFlashFilter(options, output, *world, session);
+  const auto in_betweens = DrawInBetweens(options, *base, output, *world, session);
   dk::Platform* game_side = flash ? static_cast<dk::Platform*>(flash.get()) : &output;
   std::optional<dk::RecordedRun> recording;
   if (demo_file) {

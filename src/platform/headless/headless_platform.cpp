@@ -39,8 +39,10 @@ std::int32_t HeadlessPlatform::TickCount() {
 
 void HeadlessPlatform::DelayMs(std::int32_t ms) {
   idle_polls_ = 0;
+  const std::int64_t from = elapsed_ms_;
   const std::int64_t us = pace_.SleepUs(elapsed_ms_ * 1000, ms);
   elapsed_ms_ += (us + 999) / 1000;
+  if (ms == kPassDelayMs && on_pass_wait_) on_pass_wait_(from, elapsed_ms_);
 }
 
 void HeadlessPlatform::PollWithoutProgress() {

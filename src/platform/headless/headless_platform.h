@@ -51,12 +51,21 @@ class HeadlessPlatform : public Platform {
   // and no key is left, the run ends with exit code 1 instead of never.
   void SetWaitsForKey(std::function<bool()> waits_for_key) { waits_for_key_ = std::move(waits_for_key); }
 
+  // Called at the end of every pass delay with the stretch of the virtual
+  // clock it waited, in milliseconds: where the harness draws pictures
+  // between passes, as a window would while it waits. A call from there to
+  // this platform is a call the game did not make; it makes none.
+  void SetOnPassWait(std::function<void(std::int64_t from_ms, std::int64_t to_ms)> on_wait) {
+    on_pass_wait_ = std::move(on_wait);
+  }
+
  private:
   void ApplyDueEvents();
   void PollWithoutProgress();
 
   std::vector<ScriptEvent> script_;
   std::function<bool()> waits_for_key_;
+  std::function<void(std::int64_t, std::int64_t)> on_pass_wait_;
   std::size_t next_event_ = 0;
   std::int64_t frames_ = 0;
   std::int64_t elapsed_ms_ = 0;
