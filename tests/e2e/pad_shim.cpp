@@ -4,7 +4,8 @@
 // one) is attached in the game's process, and SDL_PollEvent so that the
 // pad's sticks and buttons follow the schedule in DROSKELM_TEST_PAD:
 // "SECONDS:aN:VALUE" sets axis N, "SECONDS:bN:1" presses button N (0
-// releases it), comma-separated, the seconds counted from the attachment.
+// releases it), "SECONDS:x0:0" pulls the pad out, comma-separated, the
+// seconds counted from the attachment.
 // Nothing else of the test is in the game.
 #include <SDL.h>
 #include <dlfcn.h>
@@ -18,12 +19,13 @@ namespace {
 
 struct Step {
   double At;
-  bool Axis;
+  char Kind;
   int Which;
   int Value;
 };
 
 SDL_Joystick* g_pad = nullptr;
+SDL_JoystickID g_pad_id = -1;
 Uint64 g_attached_at = 0;
 std::vector<Step> g_steps;
 std::size_t g_next = 0;
@@ -40,7 +42,7 @@ std::vector<Step> ReadSchedule() {
     char colon1 = 0, colon2 = 0;
     std::stringstream one(item);
     if (one >> s.At >> colon1 >> kind >> s.Which >> colon2 >> s.Value) {
-      s.Axis = kind == 'a';
+      s.Kind = kind;
       steps.push_back(s);
     }
   }
@@ -62,6 +64,7 @@ void Attach() {
   const int index = SDL_JoystickAttachVirtualEx(&desc);
   if (index < 0) return;
   g_pad = SDL_JoystickOpen(index);
+  g_pad_id = SDL_JoystickInstanceID(g_pad);
   g_attached_at = SDL_GetTicks64();
   g_steps = ReadSchedule();
 }
@@ -71,10 +74,20 @@ void Drive() {
   const double now = static_cast<double>(SDL_GetTicks64() - g_attached_at) / 1000.0;
   while (g_next < g_steps.size() && g_steps[g_next].At <= now) {
     const Step& s = g_steps[g_next++];
-    if (s.Axis) {
+    if (s.Kind == 'a') {
       SDL_JoystickSetVirtualAxis(g_pad, s.Which, static_cast<Sint16>(s.Value));
-    } else {
+    } else if (s.Kind == 'b') {
       SDL_JoystickSetVirtualButton(g_pad, s.Which, static_cast<Uint8>(s.Value));
+    } else if (s.Kind == 'x') {
+      // Pulled out with the stick still held.
+      for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == g_pad_id) {
+          SDL_JoystickClose(g_pad);
+          g_pad = nullptr;
+          SDL_JoystickDetachVirtual(i);
+          return;
+        }
+      }
     }
   }
 }

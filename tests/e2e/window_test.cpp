@@ -596,7 +596,8 @@ TEST_F(WindowTest, APadWalksWithItsLeftStickAndTurnsWithItsRight) {
   env.push_back(std::string("LD_PRELOAD=") + DROSKELM_PAD_SHIM);
   // A sanitizer's runtime need not come first for the shim.
   env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  env.push_back("DROSKELM_TEST_PAD=1.0:b1:1,1.2:b1:0,2.0:a1:-32767,3.0:a1:0,3.5:a2:30000,4.5:a2:0");
+  env.push_back("DROSKELM_TEST_PAD=1.0:b1:1,1.2:b1:0,2.0:a1:-32767,3.0:a1:0,3.5:a2:30000,4.5:a2:0,"
+                "5.0:a1:-32767,6.0:x0:0");
   game_ = std::make_unique<Process>(
       std::vector<std::string>{DROSKELM_BINARY, "--data", DROSKELM_DATA_DIR, "--seed", kSeed, "--trace", "-"}, env,
       scratch_ / "game.out", scratch_ / "game.err");
@@ -607,6 +608,16 @@ TEST_F(WindowTest, APadWalksWithItsLeftStickAndTurnsWithItsRight) {
   EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "PlayerX") != x0; }, kLong)) << "the left stick did not walk";
   EXPECT_TRUE(WaitFor([&] { return Field(Trace().back(), "PlayerAngle") != angle0; }, kLong))
       << "the right stick did not turn";
+  // Pulled out with its stick held forward, the pad walks no more.
+  const auto walking = [&] {
+    const auto lines = Trace();
+    return lines.size() > 2 && Field(lines[lines.size() - 1], "PlayerX") != Field(lines[lines.size() - 2], "PlayerX");
+  };
+  ASSERT_TRUE(WaitFor(walking, kLong)) << "the stick held forward again did not walk";
+  ASSERT_TRUE(WaitFor([&] { return !walking(); }, kLong));
+  const std::size_t pulled = Trace().size();
+  ASSERT_TRUE(WaitFor([&] { return Trace().size() >= pulled + 30; }, kLong));
+  EXPECT_EQ(Field(Trace().back(), "PlayerX"), Field(Trace()[pulled - 1], "PlayerX")) << "a pulled pad still walked";
   SendWindowClose(display_, std::stoul(window));
   ExpectCleanExit();
 }
