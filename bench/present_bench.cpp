@@ -1,13 +1,17 @@
 // How long presenting one picture in the window takes: the palette lookup,
-// the stretch to the letterbox and the present, in a 960 x 720 window. It
-// needs a display (run it under xvfb-run where there is none); without one
-// it is skipped.
+// the stretch to the letterbox and the present, in a 960 x 720 window, or
+// with --fullscreen in one as large as the screen (under Xvfb with no window
+// manager the X window keeps its size, but the game draws the whole screen's
+// worth all the same). It needs a display (run it under xvfb-run where there
+// is none, e.g. xvfb-run -a -s "-screen 0 3840x2160x24" present_bench
+// --fullscreen); without one it is skipped.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/display.h"
@@ -15,6 +19,8 @@
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
+
+bool fullscreen = false;  // --fullscreen
 
 // The window, opened once for the whole program: the benchmark runs its
 // function several times, and SDL's video is not started twice.
@@ -25,6 +31,7 @@ dk::Platform* Window(std::string& why) {
     try {
       dk::SdlOptions options;
       options.Scale = 3;
+      options.Fullscreen = fullscreen;
       options.WindowTitle = "droskelm present_bench";
       p = dk::MakeSdlPlatform(options);
       dk::SetGraphicsMode(*p);
@@ -60,6 +67,7 @@ void BM_PresentPicture(benchmark::State& state) {
     next ^= 1;
   }
   state.SetItemsProcessed(state.iterations());
+  state.SetLabel(fullscreen ? "fullscreen" : "960x720");
 }
 
 // The processor's share of presenting, without a window: the picture scaled
@@ -97,4 +105,19 @@ BENCHMARK(BM_ScalePicture)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentPicture)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--fullscreen") {
+      fullscreen = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
