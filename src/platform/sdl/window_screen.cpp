@@ -224,11 +224,12 @@ void WindowScreen::PresentInSurface(bool whole_window) {
     PresentThroughBlit(surface, r);
     return;
   }
+  bool whole = whole_window || surface != painted_ || surface->w != painted_w_ || surface->h != painted_h_;
   if (surface->format->format != texture_format_) {
     texture_format_ = surface->format->format;
     BuildLut();
+    whole = true;  // the colours are new
   }
-  const bool whole = whole_window || surface != painted_ || surface->w != painted_w_ || surface->h != painted_h_;
   if (whole) FillBars(surface, r);
   if (SDL_LockSurface(surface) != 0) return;
   auto* base = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.Y) * surface->pitch +
