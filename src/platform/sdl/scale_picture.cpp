@@ -71,26 +71,33 @@ constexpr std::array<WidenFn, sizeof...(k)> PairWideners(std::integer_sequence<i
 }
 constexpr auto kWidenPairs = PairWideners(std::make_integer_sequence<int, 35>{});
 
-// Copies a widened row into the window's memory. With SSE2 the stores go
-// around the cache (the X server, not this process, reads the window's pixels
-// next, and a picture of several megabytes would only push the game's own
-// data out of the cache): each cache line is written whole, without being
-// read first.
-void CopyRow(std::uint8_t* out, const std::uint32_t* row, std::size_t bytes) {
+// Copies a widened row into the window's memory. A block larger than the
+// caches is better written with SSE2's streaming stores, where the compiler
+// has them: they pass the cache, so each line is written whole without being
+// read first, and the game's own data stays in the cache; the X server, not
+// the game, reads the pixels next. A smaller block is left to memcpy, whose
+// stores into the cache are faster while it fits (measured in the window: a
+// 1440 x 1080 picture took 250 µs with memcpy against 410 streamed, a
+// 2880 x 2160 one 1300 µs streamed against 1800).
+constexpr std::size_t kStreamedBytes = std::size_t{16} << 20;
+
+void CopyRow(std::uint8_t* out, const std::uint32_t* row, std::size_t bytes, [[maybe_unused]] bool streamed) {
 #if defined(__SSE2__)
-  const auto* src = reinterpret_cast<const std::uint8_t*>(row);
-  // Up to 15 bytes (three pixels) first, to a 16-byte boundary.
-  const std::size_t head = std::min(bytes, (16 - reinterpret_cast<std::uintptr_t>(out) % 16) % 16);
-  std::memcpy(out, src, head);
-  std::size_t done = head;
-  for (; done + 16 <= bytes; done += 16) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out + done),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done)));
+  if (streamed) {
+    const auto* src = reinterpret_cast<const std::uint8_t*>(row);
+    // Up to 15 bytes (three pixels) first, to a 16-byte boundary.
+    const std::size_t head = std::min(bytes, (16 - reinterpret_cast<std::uintptr_t>(out) % 16) % 16);
+    std::memcpy(out, src, head);
+    std::size_t done = head;
+    for (; done + 16 <= bytes; done += 16) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + done),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done)));
+    }
+    std::memcpy(out + done, src + done, bytes - done);
+    return;
   }
-  std::memcpy(out + done, src + done, bytes - done);
-#else
-  std::memcpy(out, row, bytes);
 #endif
+  std::memcpy(out, row, bytes);
 }
 
 }  // namespace
@@ -113,6 +120,7 @@ void PictureScaler::Scale(const std::uint8_t* picture, const std::array<std::uin
   // in the cache, and copied whole into every window row that shows it; a
   // game row as it was in the picture shown is left as it is.
   const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
+  const bool streamed = row_bytes * static_cast<std::size_t>(h) >= kStreamedBytes;
   int looked_at = -1;
   bool changed = false;
   for (int y = 0; y < h; ++y) {
@@ -124,7 +132,7 @@ void PictureScaler::Scale(const std::uint8_t* picture, const std::array<std::uin
       looked_at = row;
     }
     if (!changed) continue;
-    CopyRow(out + static_cast<std::ptrdiff_t>(y) * pitch, row_.data(), row_bytes);
+    CopyRow(out + static_cast<std::ptrdiff_t>(y) * pitch, row_.data(), row_bytes, streamed);
     if (!written_.empty() && written_.back().Top + written_.back().Count == y) {
       ++written_.back().Count;
     } else {
@@ -134,7 +142,7 @@ void PictureScaler::Scale(const std::uint8_t* picture, const std::array<std::uin
 #if defined(__SSE2__)
   // The streamed stores are seen by others, the X server among them, before
   // the window's surface is handed over.
-  _mm_sfence();
+  if (streamed) _mm_sfence();
 #endif
 }
 
