@@ -53,15 +53,27 @@ target_link_options(droskelm_web PRIVATE
   -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_droskelm_play,_droskelm_replay,_droskelm_stop,_droskelm_touch_stick,_droskelm_touch_turn,_droskelm_touch_button
+  -sEXPORTED_FUNCTIONS=_droskelm_play,_droskelm_replay,_droskelm_stop,_droskelm_touch_key,_droskelm_touch_turn
   -sEXPORTED_RUNTIME_METHODS=ccall,FS
   "--preload-file=${DROSKELM_SOURCE_DATA_DIR}@/shipped")
 
 # The page's own files, copied beside the program.
 file(GLOB page_files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/*")
-list(APPEND page_files "${CMAKE_CURRENT_SOURCE_DIR}/dist/droskelm.svg")  # the installed page's icon
+list(FILTER page_files EXCLUDE REGEX "\\.in$")
+list(APPEND page_files "${CMAKE_CURRENT_SOURCE_DIR}/dist/droskelm.svg")  # the installed game's icon
 add_custom_target(droskelm_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory "${web_out}"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} "${web_out}"
   DEPENDS ${page_files}
   COMMENT "Copying the page into ${web_out}")
+
+# The service worker that keeps the page for playing offline, versioned by
+# the files it keeps (cmake/DroskelmServiceWorker.cmake); written again after
+# every build of the program or the page, and changed only when they changed.
+set(worker_template "${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js.in")
+add_custom_target(droskelm_service_worker ALL
+  COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${web_out} -DTEMPLATE=${worker_template}
+          -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/DroskelmServiceWorker.cmake"
+  DEPENDS "${worker_template}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/DroskelmServiceWorker.cmake"
+  COMMENT "Writing the page's service worker")
+add_dependencies(droskelm_service_worker droskelm_web droskelm_page)

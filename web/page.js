@@ -35,11 +35,19 @@ const screenHints = {
   shutdown: 'The game is over. "New game" or a click on the picture plays again.',
 };
 
+// The same on a touch screen.
+const touchHints = {
+  title: 'Tap the picture to start.',
+  play: 'The left thumb walks and strafes, a drag on the right half turns; Cast, Map, Pause and Esc are on the picture.',
+  credits: 'A tap ends the credits.',
+  shutdown: 'The game is over. A tap on the picture plays again.',
+};
+
 // What the status line says while `screen` is up in the run going on.
 function hintFor(screen) {
   if (page.kind === 'replay' && screen !== 'shutdown') return 'Replaying the demo at its pace; Esc stops it.';
   if (page.kind === 'time' && screen !== 'shutdown') return 'Timing the demo: it plays as fast as it goes.';
-  const hint = screenHints[screen];
+  const hint = (document.body.classList.contains('touch') && touchHints[screen]) || screenHints[screen];
   if (hint && page.kind === 'record' && screen !== 'shutdown') return 'Recording. ' + hint;
   return hint;
 }
@@ -171,8 +179,13 @@ async function startRun(kind) {
                         ['data', '/loaded/demo', page.demo.name, kind === 'time' ? 1 : 0, reducedFlash()],
                         { async: true });
   }
+  document.body.classList.add('playing');
   const running = call.finally(() => {
-    if (page.running === running) page.running = null;
+    if (page.running === running) {
+      page.running = null;
+      document.body.classList.remove('playing');
+      releaseTouch();
+    }
     if (kind === 'record' && FS.analyzePath('/run/recorded.demo').exists) {
       page.recorded = FS.readFile('/run/recorded.demo');
       $('save-demo').hidden = false;
@@ -295,6 +308,164 @@ async function dropFiles(files) {
   else await loadDemo(list[0]);
 }
 
+// ---- touch controls ---------------------------------------------------------
+
+// On a touch screen the picture carries its own controls. Each is a key of
+// the US keyboard that the game gets as from the keyboard (the numbers are
+// TouchControl's in platform/web/dom_keys.h), and a drag turns as the mouse
+// does, so the game sees nothing new and a demo recorded so replays anywhere.
+const Touch = { forward: 0, back: 1, left: 2, right: 3, cast: 4, map: 5, pause: 6, escape: 7, anyKey: 8 };
+const touchUi = $('touch');
+const stickZone = $('stick-zone');
+const turnZone = $('turn-zone');
+
+function touchKey(control, down) {
+  if (page.running) Module._droskelm_touch_key(control, down ? 1 : 0);
+}
+
+function useTouch(on) {
+  touchUi.hidden = !on;
+  document.body.classList.toggle('touch', on);
+}
+
+// A finger on the picture when no game runs starts one.
+function startOnTouch() {
+  if (page.running || !document.body.dataset.ready) return false;
+  run('play');
+  return true;
+}
+
+// The stick appears where the thumb lands on the left half; pushed past a
+// third of its reach it holds W, S, A or D (two of them on a diagonal).
+const stick = { id: null, x0: 0, y0: 0, held: new Set() };
+function stickReach() { return Math.max(36, Math.min(touchUi.clientWidth, touchUi.clientHeight) * 0.17); }
+
+function holdStick(want) {
+  for (const c of stick.held) if (!want.has(c)) touchKey(c, false);
+  for (const c of want) if (!stick.held.has(c)) touchKey(c, true);
+  stick.held = want;
+}
+
+function moveStick(e) {
+  const reach = stickReach();
+  let dx = e.clientX - stick.x0, dy = e.clientY - stick.y0;
+  const want = new Set();
+  const dead = reach / 3;
+  if (dy < -dead) want.add(Touch.forward);
+  if (dy > dead) want.add(Touch.back);
+  if (dx < -dead) want.add(Touch.left);
+  if (dx > dead) want.add(Touch.right);
+  holdStick(want);
+  const d = Math.hypot(dx, dy);
+  if (d > reach) {
+    dx *= reach / d;
+    dy *= reach / d;
+  }
+  $('knob').style.transform = `translate(${dx}px, ${dy}px)`;
+}
+
+function endStick() {
+  stick.id = null;
+  holdStick(new Set());
+  $('stick').classList.remove('active');
+  $('knob').style.transform = '';
+}
+
+stickZone.addEventListener('pointerdown', (e) => {
+  e.preventDefault();
+  if (startOnTouch() || stick.id !== null) return;
+  stick.id = e.pointerId;
+  stickZone.setPointerCapture(e.pointerId);
+  const box = stickZone.getBoundingClientRect();
+  stick.x0 = e.clientX;
+  stick.y0 = e.clientY;
+  const s = $('stick');
+  const reach = stickReach();
+  s.style.width = s.style.height = `${2 * reach}px`;
+  s.style.left = `${e.clientX - box.left}px`;
+  s.style.top = `${e.clientY - box.top}px`;
+  s.classList.add('active');
+  moveStick(e);
+});
+stickZone.addEventListener('pointermove', (e) => { if (e.pointerId === stick.id) moveStick(e); });
+for (const type of ['pointerup', 'pointercancel']) {
+  stickZone.addEventListener(type, (e) => { if (e.pointerId === stick.id) endStick(); });
+}
+
+// A drag on the right half turns: across the whole picture, half a turn (the
+// game's mouse makes a turn of 2500 units). On the title and the credits a
+// tap there is "any key".
+const turn = { id: null, x: 0, carry: 0 };
+function turnUnitsPerPixel() { return 1250 / screenCanvas.getBoundingClientRect().width; }
+
+turnZone.addEventListener('pointerdown', (e) => {
+  e.preventDefault();
+  if (startOnTouch()) return;
+  if (page.screen === 'title' || page.screen === 'credits') {
+    touchKey(Touch.anyKey, true);
+    touchKey(Touch.anyKey, false);
+  }
+  if (turn.id !== null) return;
+  turn.id = e.pointerId;
+  turn.x = e.clientX;
+  turnZone.setPointerCapture(e.pointerId);
+});
+turnZone.addEventListener('pointermove', (e) => {
+  if (e.pointerId !== turn.id) return;
+  turn.carry += (e.clientX - turn.x) * turnUnitsPerPixel();
+  turn.x = e.clientX;
+  const whole = Math.trunc(turn.carry);
+  if (whole === 0) return;
+  turn.carry -= whole;
+  if (page.running) Module._droskelm_touch_turn(whole);
+});
+for (const type of ['pointerup', 'pointercancel']) {
+  turnZone.addEventListener(type, (e) => { if (e.pointerId === turn.id) turn.id = null; });
+}
+
+// The buttons hold their key while the finger is on them.
+const buttonFingers = new Map();  // pointerId -> control
+for (const button of touchUi.querySelectorAll('.touch-button')) {
+  const control = Number(button.dataset.control);
+  button.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    if (startOnTouch()) return;
+    button.setPointerCapture(e.pointerId);
+    buttonFingers.set(e.pointerId, control);
+    button.classList.add('held');
+    touchKey(control, true);
+  });
+  const up = (e) => {
+    if (!buttonFingers.has(e.pointerId)) return;
+    buttonFingers.delete(e.pointerId);
+    if (![...buttonFingers.values()].includes(control)) button.classList.remove('held');
+    touchKey(control, false);
+  };
+  button.addEventListener('pointerup', up);
+  button.addEventListener('pointercancel', up);
+}
+touchUi.addEventListener('contextmenu', (e) => e.preventDefault());
+
+// Lets go of everything the fingers held (a run begins or ends).
+function releaseTouch() {
+  endStick();
+  turn.id = null;
+  turn.carry = 0;
+  for (const control of buttonFingers.values()) touchKey(control, false);
+  buttonFingers.clear();
+  for (const b of touchUi.querySelectorAll('.touch-button')) b.classList.remove('held');
+}
+
+// The controls show on a touch screen, or from the first touch on; a mouse
+// pressed on them hides them again (a laptop with a touch screen).
+if (matchMedia('(pointer: coarse)').matches || params.get('touch') === 'yes') useTouch(true);
+window.addEventListener('pointerdown', (e) => {
+  if (e.pointerType === 'touch' && touchUi.hidden) useTouch(true);
+}, true);
+touchUi.addEventListener('pointerdown', (e) => {
+  if (e.pointerType === 'mouse') useTouch(false);
+}, true);
+
 // ---- controls ---------------------------------------------------------------
 
 $('play').addEventListener('click', () => run('play'));
@@ -351,93 +522,15 @@ window.addEventListener('keydown', (e) => {
   }
 });
 
-// ---- touch controls -----------------------------------------------------------
-// Shown on touch screens only. They reach the game as one more game
-// controller (the stick, the buttons) and as mouse motion (the turning drag).
-
-function touchCall(name, ...args) {
-  if (typeof Module !== 'undefined' && Module['_' + name]) Module['_' + name](...args);
-}
-
-function setUpTouch() {
-  document.body.classList.add('touch');
-  const stick = $('touch-stick');
-  const turn = $('touch-turn');
-  const full = 32767;
-  let stickId = null, stickX = 0, stickY = 0;
-  let turnId = null, turnX = 0;
-  const startIfIdle = () => {
-    if (!page.running && document.body.dataset.ready) run('play');
-  };
-  stick.addEventListener('pointerdown', (e) => {
-    e.preventDefault();
-    startIfIdle();
-    stickId = e.pointerId;
-    stickX = e.clientX;
-    stickY = e.clientY;
-    stick.setPointerCapture(e.pointerId);
-  });
-  stick.addEventListener('pointermove', (e) => {
-    if (e.pointerId !== stickId) return;
-    // Full deflection a quarter of the stick's half of the picture away.
-    const reach = Math.max(stick.clientWidth / 4, 1);
-    const share = (d) => Math.round(Math.max(-1, Math.min(1, d / reach)) * full);
-    touchCall('droskelm_touch_stick', share(e.clientX - stickX), share(e.clientY - stickY));
-  });
-  const stickUp = (e) => {
-    if (e.pointerId !== stickId) return;
-    stickId = null;
-    touchCall('droskelm_touch_stick', 0, 0);
-  };
-  stick.addEventListener('pointerup', stickUp);
-  stick.addEventListener('pointercancel', stickUp);
-  turn.addEventListener('pointerdown', (e) => {
-    e.preventDefault();
-    startIfIdle();
-    turnId = e.pointerId;
-    turnX = e.clientX;
-    turn.setPointerCapture(e.pointerId);
-  });
-  turn.addEventListener('pointermove', (e) => {
-    if (e.pointerId !== turnId) return;
-    // Three mouse units a pixel of the drag; the rest of a pixel waits.
-    const units = Math.trunc((e.clientX - turnX) * 3);
-    if (units === 0) return;
-    turnX += units / 3;
-    touchCall('droskelm_touch_turn', units);
-  });
-  const turnUp = (e) => {
-    if (e.pointerId === turnId) turnId = null;
-  };
-  turn.addEventListener('pointerup', turnUp);
-  turn.addEventListener('pointercancel', turnUp);
-  for (const [id, which] of [['touch-cast', 0], ['touch-map', 1], ['touch-pause', 2], ['touch-esc', 3]]) {
-    const button = $(id);
-    let held = null;
-    button.addEventListener('pointerdown', (e) => {
-      e.preventDefault();
-      e.stopPropagation();
-      startIfIdle();
-      held = e.pointerId;
-      button.setPointerCapture(e.pointerId);
-      touchCall('droskelm_touch_button', which, 1);
-    });
-    const up = (e) => {
-      if (e.pointerId !== held) return;
-      held = null;
-      touchCall('droskelm_touch_button', which, 0);
-    };
-    button.addEventListener('pointerup', up);
-    button.addEventListener('pointercancel', up);
-  }
-}
-
-if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) setUpTouch();
-
-// The page plays offline once it has been here: a service worker keeps its
-// files (sw.js).
-if ('serviceWorker' in navigator) {
-  navigator.serviceWorker.register('sw.js').catch(() => {});
+// The service worker keeps the page, the game and its data, so that the page
+// plays offline after this visit (and can be installed as an app). A page it
+// served asks at once whether a new build is there, so that the next visit
+// has it.
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  const kept = navigator.serviceWorker.controller !== null;
+  navigator.serviceWorker.register('service-worker.js')
+    .then((registration) => kept && registration.update())
+    .catch((e) => { if (navigator.onLine) console.warn('droskelm: no offline copy:', e); });
 }
 
 document.addEventListener('dragover', (e) => {

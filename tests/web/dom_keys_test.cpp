@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace dk {
 namespace {
@@ -62,6 +63,22 @@ TEST(DomKeyPress, GivesTheWordsTheWindowGives) {
   for (const DomCase& c : cases) {
     EXPECT_EQ(Word(c.Event), c.Want) << c.What;
   }
+}
+
+TEST(TouchKey, PressesTheUsKeyboardsKeysForTheGamesCommands) {
+  const std::pair<TouchControl, BiosKey> cases[] = {
+      {TouchControl::Forward, C('w')}, {TouchControl::Back, C('s')},  {TouchControl::StrafeLeft, C('a')},
+      {TouchControl::StrafeRight, C('d')}, {TouchControl::Cast, C(' ')}, {TouchControl::Map, C(9)},
+      {TouchControl::Pause, C('p')}, {TouchControl::Escape, C(27)}, {TouchControl::AnyKey, C(13)},
+  };
+  for (const auto& [control, want] : cases) {
+    const auto key = TouchKey(static_cast<int>(control));
+    ASSERT_TRUE(key) << static_cast<int>(control);
+    EXPECT_EQ(Word(*key), want) << key->Code;
+    EXPECT_FALSE(KeptFromGame(key->Code, false, false)) << key->Code;
+  }
+  EXPECT_FALSE(TouchKey(-1));
+  EXPECT_FALSE(TouchKey(kTouchControls));
 }
 
 TEST(KeptFromGame, LeavesTheBrowsersKeysAndThePagesScreenshotKey) {

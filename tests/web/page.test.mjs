@@ -7,8 +7,8 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  canvasPixels, dataDir, decodeIndexedPng, demoFinalChecksum, differing, frames, launchBrowser, openPage, repo,
-  rgbAt, runDesktop, removeTempDirs, servePage, tempDir, waitFrames, waitForRunEnd, waitForScreen,
+  canvasPixels, decodeIndexedPng, demoFinalChecksum, differing, frames, launchBrowser, openPage, repo, rgbAt,
+  runDesktop, removeTempDirs, servePage, waitFrames, waitForRunEnd, waitForScreen, workWithData,
 } from './support.mjs';
 
 let server;
@@ -32,14 +32,6 @@ function maskOf(pixels, rgb) {
     mask[i] = pixels[i * 4] === rgb[0] && pixels[i * 4 + 1] === rgb[1] && pixels[i * 4 + 2] === rgb[2] ? 1 : 0;
   }
   return mask;
-}
-
-// A work folder with the shipped data as data/, as the desktop's bad-input
-// cases use it.
-function workWithData() {
-  const work = tempDir();
-  fs.cpSync(dataDir, path.join(work, 'data'), { recursive: true });
-  return work;
 }
 
 // The desktop's first picture, from the headless harness's frame dump.
@@ -95,8 +87,9 @@ describe('the picture', () => {
       const c = document.getElementById('screen');
       const r = c.getBoundingClientRect();
       return { w: r.width, h: r.height, rendering: getComputedStyle(c).imageRendering, cw: c.width, ch: c.height,
-               page: document.documentElement.clientWidth };
+               page: document.documentElement.clientWidth, touch: !document.getElementById('touch').hidden };
     });
+    assert.equal(box.touch, false, 'touch controls on a screen without touch');
     assert.equal(box.cw, 320);
     assert.equal(box.ch, 200);
     assert.ok(Math.abs(box.w / box.h - 4 / 3) < 0.01, `shown at ${box.w} x ${box.h}`);

@@ -24,6 +24,7 @@ const types = {
   '.data': 'application/octet-stream',
   '.svg': 'image/svg+xml',
   '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
 // A static server of the built page on 127.0.0.1 and a free port.
@@ -75,9 +76,11 @@ export async function launchBrowser(options = {}) {
   };
 }
 
-// Opens the page (query: e.g. "?seed=7") and waits until the game runs.
-export async function openPage(context, url, query = '') {
+// Opens the page (query: e.g. "?seed=7") and waits until the game runs;
+// `init` runs in the page before its own scripts.
+export async function openPage(context, url, query = '', init = null) {
   const page = await context.newPage();
+  if (init) await page.addInitScript(init);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.errors = errors;
@@ -178,6 +181,55 @@ export function decodeIndexedPng(file) {
   return { width, height, rgba };
 }
 
+// A phone held sideways: its screen, touch and nothing else.
+export const phone = { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
+
+// Fingers on the page's touch screen, through the browser's own touch input
+// (so the page gets touch and pointer events as from a screen). Each finger
+// has a number; every event carries all the fingers down.
+export class Fingers {
+  constructor(cdp) {
+    this.cdp = cdp;
+    this.down_ = new Map();
+  }
+  static async on(page) { return new Fingers(await page.context().newCDPSession(page)); }
+  send(type) {
+    return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: [...this.down_.values()] });
+  }
+  async down(id, x, y) {
+    this.down_.set(id, { id, x, y });
+    await this.send('touchStart');
+  }
+  // Moves finger `id` to x, y in `steps` even steps.
+  async move(id, x, y, steps = 1) {
+    const from = this.down_.get(id);
+    for (let i = 1; i <= steps; ++i) {
+      this.down_.set(id, { id, x: from.x + (x - from.x) * i / steps, y: from.y + (y - from.y) * i / steps });
+      await this.send('touchMove');
+    }
+  }
+  async up(id) {
+    this.down_.delete(id);
+    await this.send('touchEnd');
+  }
+  async tap(x, y, id = 9) {
+    await this.down(id, x, y);
+    await this.up(id);
+  }
+  // The centre of the element `selector`.
+  static async centre(page, selector) {
+    const box = await page.locator(selector).boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  }
+}
+
+// A desktop replay of `demo` with its trace: one object a picture.
+export function traceOfDemo(demo, cwd) {
+  const r = runDesktop(['--headless', '--data', 'data', '--playdemo', demo, '--trace', 'trace.jsonl'], cwd);
+  if (r.code !== 0) throw new Error(`the desktop's replay of ${demo} failed: ${r.stderr}`);
+  return fs.readFileSync(path.join(cwd, 'trace.jsonl'), 'utf8').trim().split('\n').map((line) => JSON.parse(line));
+}
+
 // The desktop build; its standard error and exit code.
 export function runDesktop(args, cwd) {
   const r = spawnSync(desktop, args, { cwd, encoding: 'utf8', env: { ...process.env, DISPLAY: '' }, timeout: 600000 });
@@ -196,6 +248,14 @@ export function tempDir(prefix = 'droskelm-web-') {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   tempDirs.push(dir);
   return dir;
+}
+
+// A work folder with the shipped data as data/, as the desktop's bad-input
+// cases use it.
+export function workWithData() {
+  const work = tempDir();
+  fs.cpSync(dataDir, path.join(work, 'data'), { recursive: true });
+  return work;
 }
 
 export function removeTempDirs() {

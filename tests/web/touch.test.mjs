@@ -1,121 +1,119 @@
-// The page on a phone: headless chromium with a phone's viewport and touch,
-// played by touch alone; and the page offline after one visit.
+// The page on a phone held sideways: touch alone plays it, through the same
+// keys and mouse motion the keyboard and the mouse give, so that a game
+// played so replays on the desktop.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  canvasPixels, differing, launchBrowser, openPage, rgbAt, servePage, waitFrames, waitForScreen,
+  Fingers, demoFinalChecksum, launchBrowser, openPage, phone, removeTempDirs, servePage, traceOfDemo, waitFrames,
+  waitForRunEnd, waitForScreen, workWithData,
 } from './support.mjs';
 
 let server;
-let phone;
+let browser;
 
 before(async () => {
   server = await servePage();
-  phone = await launchBrowser({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
+  browser = await launchBrowser(phone);
 });
 
 after(async () => {
-  await phone?.close();
+  await browser?.close();
   await server?.close();
+  removeTempDirs();
 });
 
-// Touches through the browser's own input, as a finger gives them.
-async function fingers(page) {
-  const cdp = await phone.context.newCDPSession(page);
-  const send = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-  const centre = async (id) => {
-    const b = await page.locator(`#${id}`).boundingBox();
-    return { x: b.x + b.width / 2, y: b.y + b.height / 2, width: b.width };
-  };
-  return {
-    async tap(id) {
-      const c = await centre(id);
-      await send('touchStart', [{ x: c.x, y: c.y, id: 7 }]);
-      await send('touchEnd', []);
-    },
-    // Puts a finger down on `id`, moves it by dx, dy in `steps`, and keeps it there.
-    async drag(id, dx, dy, steps = 6) {
-      const c = await centre(id);
-      await send('touchStart', [{ x: c.x, y: c.y, id: 1 }]);
-      for (let i = 1; i <= steps; ++i) {
-        await send('touchMove', [{ x: c.x + (dx * i) / steps, y: c.y + (dy * i) / steps, id: 1 }]);
-      }
-      return c;
-    },
-    lift: () => send('touchEnd', []),
-  };
-}
-
-describe('a phone', () => {
-  it('walks, turns, casts and shows the map by touch alone', async () => {
-    const page = await openPage(phone.context, server.url, '?seed=4');
+describe('touch controls', () => {
+  it('fill the screen with the picture and carry the controls over it', async () => {
+    const page = await openPage(browser.context, server.url, '?seed=5');
     await waitForScreen(page, 'title');
-    assert.equal(await page.evaluate(() => document.body.classList.contains('touch')), true, 'no touch controls');
-    const box = await page.locator('#screen').boundingBox();
-    assert.ok(box.width >= 500 && box.height >= 380, `the picture does not fill the screen: ${box.width} x ${box.height}`);
-    const touch = await fingers(page);
-
-    await touch.tap('touch-map');  // a button answers the title
-    await waitForScreen(page, 'play');
-    await waitFrames(page, 5);
-
-    const still = await canvasPixels(page);
-    const stick = await touch.drag('touch-stick', 0, -200);
-    assert.ok(stick.width > 0);
-    await waitFrames(page, 20);
-    await touch.lift();
-    await waitFrames(page, 8);
-    const walked = await canvasPixels(page);
-    assert.ok(differing(still, walked) > 500, 'the stick did not walk');
-
-    await touch.drag('touch-turn', 80, 0);
-    await touch.lift();
-    await waitFrames(page, 5);
-    const turned = await canvasPixels(page);
-    assert.ok(differing(walked, turned) > 2000, 'the drag did not turn the view');
-
-    // A cast shows in the HUD's count of fireballs (its top right).
-    const hud = (p) => p.filter((_, i) => Math.floor(i / 4) % 320 >= 200 && Math.floor(i / 1280) < 30);
-    await touch.tap('touch-cast');
-    await waitFrames(page, 5);
-    assert.ok(differing(hud(turned), hud(await canvasPixels(page))) > 0, 'Cast cast nothing');
-
-    await touch.tap('touch-map');
-    await waitFrames(page, 5);
-    const map = await canvasPixels(page);
-    const marker = rgbAt(map, 160, 100);
-    for (const [x, y] of [[160, 98], [160, 102], [158, 100], [162, 100]]) {
-      assert.deepEqual(rgbAt(map, x, y), marker, `no map: its arrow at ${x},${y}`);
-    }
-
-    await touch.tap('touch-esc');
-    await waitForScreen(page, 'credits');
+    const shown = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const visible = (id) => {
+        const b = document.getElementById(id).getBoundingClientRect();
+        return !document.getElementById('touch').hidden && b.width > 0 && b.height > 0;
+      };
+      return { w: r.width, h: r.height, top: r.top, vw: innerWidth, vh: innerHeight,
+               controls: ['stick-zone', 'turn-zone', 'touch-cast', 'touch-map', 'touch-pause', 'touch-esc'].every(visible) };
+    });
+    assert.ok(shown.controls, 'the touch controls are not all shown');
+    assert.ok(Math.abs(shown.h - shown.vh) < 1 && shown.top === 0, `the picture is ${shown.w} x ${shown.h} at ${shown.top}`);
+    assert.ok(Math.abs(shown.w / shown.h - 4 / 3) < 0.01);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
 
-  it('loads and plays with the network cut after one visit', async () => {
-    const own = await servePage();
-    const first = await openPage(phone.context, own.url);
-    await first.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      const cache = await caches.open('droskelm');
-      for (;;) {
-        if ((await cache.keys()).length >= 9) break;
-        await new Promise((r) => setTimeout(r, 100));
-      }
-    });
-    await first.close();
-    await own.close();  // no server any more
-
-    const page = await openPage(phone.context, own.url, '?seed=3');
+  it('walk, strafe, turn, cast and open the map by touch alone, in a demo the desktop replays', async () => {
+    const page = await openPage(browser.context, server.url, '?start=no&seed=5');
+    await page.tap('#record');
     await waitForScreen(page, 'title');
-    const touch = await fingers(page);
-    await touch.tap('touch-cast');
+    const fingers = await Fingers.on(page);
+    const { width, height } = phone.viewport;
+    // A tap on the right half is "any key".
+    await fingers.tap(width * 0.75, height / 2);
     await waitForScreen(page, 'play');
+    await waitFrames(page, 5);
+
+    // The stick: pushed up it walks, to the right it strafes.
+    const [sx, sy] = [width * 0.2, height * 0.6];
+    await fingers.down(1, sx, sy);
+    await fingers.move(1, sx, sy - 60, 3);
+    await waitFrames(page, 25);
+    await fingers.move(1, sx + 60, sy, 3);
+    await waitFrames(page, 25);
+    await fingers.up(1);
     await waitFrames(page, 10);
+
+    // A drag on the right half turns, while the left thumb rests.
+    await fingers.down(2, width * 0.6, height * 0.5);
+    await fingers.move(2, width * 0.85, height * 0.5, 10);
+    await fingers.up(2);
+    await waitFrames(page, 5);
+
+    const [cx, cy] = await Fingers.centre(page, '#touch-cast');
+    await fingers.down(3, cx, cy);
+    await waitFrames(page, 3);
+    await fingers.up(3);
+    await waitFrames(page, 5);
+    await fingers.tap(...await Fingers.centre(page, '#touch-map'));
+    await waitFrames(page, 10);
+
+    // Esc ends the game; a tap ends the credits.
+    await fingers.tap(...await Fingers.centre(page, '#touch-esc'));
+    await waitForScreen(page, 'credits');
+    await fingers.tap(width * 0.75, height / 2);
+    const end = await waitForRunEnd(page);
+    assert.equal(end.code, 0);
     assert.deepEqual(page.errors, []);
+
+    const [download] = await Promise.all([page.waitForEvent('download'), page.tap('#save-demo')]);
+    const work = workWithData();
+    const demo = path.join(work, 'touch.demo');
+    await download.saveAs(demo);
+    assert.equal(demoFinalChecksum(demo), end.checksum);
     await page.close();
+
+    // What the game did, as the desktop replays it.
+    const trace = traceOfDemo('touch.demo', work).filter((t) => t.Screen === 'play');
+    const start = trace[0];
+    const a = Number(start.PlayerAngle);
+    // How far ahead and to the right of the start the player stands.
+    const ahead = (t) => (Number(t.PlayerX) - Number(start.PlayerX)) * Math.cos(a) +
+                         (Number(t.PlayerY) - Number(start.PlayerY)) * Math.sin(a);
+    const right = (t) => -(Number(t.PlayerX) - Number(start.PlayerX)) * Math.sin(a) +
+                         (Number(t.PlayerY) - Number(start.PlayerY)) * Math.cos(a);
+    const index = (want) => trace.findIndex(want);
+    const walked = index((t) => ahead(t) > 0.3 && Math.abs(right(t)) < 1e-6);
+    const strafed = index((t) => right(t) > 0.3);
+    const turned = index((t) => t.PlayerAngle !== start.PlayerAngle);
+    const cast = index((t) => t.Ammo < start.Ammo);
+    const map = index((t) => t.MapVisible);
+    const seen = JSON.stringify({ walked, strafed, turned, cast, map });
+    assert.ok(walked > 0, `the stick pushed up did not walk: ${seen}`);
+    assert.ok(strafed > walked, `the stick pushed right did not strafe: ${seen}`);
+    assert.ok(turned > strafed, `the drag did not turn: ${seen}`);
+    assert.ok(cast > turned, `the cast button did not cast: ${seen}`);
+    assert.ok(map > cast, `the map button did not show the map: ${seen}`);
   });
 });

@@ -138,6 +138,23 @@ std::optional<KeyPress> DomKeyPress(const DomKeyEvent& e) {
   return std::nullopt;
 }
 
+std::optional<DomKeyEvent> TouchKey(int control) {
+  // KeyboardEvent's code and key of the US keyboard, in TouchControl's order.
+  static constexpr std::array<DomKeyEvent, kTouchControls> kKeys = {{
+      {"KeyW", "w"},
+      {"KeyS", "s"},
+      {"KeyA", "a"},
+      {"KeyD", "d"},
+      {"Space", " "},
+      {"Tab", "Tab"},
+      {"KeyP", "p"},
+      {"Escape", "Escape"},
+      {"Enter", "Enter"},
+  }};
+  if (control < 0 || control >= kTouchControls) return std::nullopt;
+  return kKeys[static_cast<std::size_t>(control)];
+}
+
 bool KeptFromGame(std::string_view code, bool ctrl, bool meta) {
   if (ctrl || meta) return true;
   return code == "F5" || code == "F11" || code == "F12" || code == kScreenshotCode;

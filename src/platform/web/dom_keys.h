@@ -28,4 +28,16 @@ bool KeptFromGame(std::string_view code, bool ctrl, bool meta);
 // The page's screenshot key (F12 opens the browser's tools).
 inline constexpr std::string_view kScreenshotCode = "F9";
 
+// The page's touch controls (page.js numbers them the same way). Each is the
+// key of the US keyboard that does the same, pressed and released as the
+// finger goes down and up, so the game sees a keyboard: the stick's four
+// directions, cast, the map, pause, Esc, and a tap that answers "press any
+// key".
+enum class TouchControl { Forward, Back, StrafeLeft, StrafeRight, Cast, Map, Pause, Escape, AnyKey };
+inline constexpr int kTouchControls = 9;
+
+// The US keyboard's key event for touch control number `control`; nothing
+// for a number that names no control.
+std::optional<DomKeyEvent> TouchKey(int control);
+
 }  // namespace dk

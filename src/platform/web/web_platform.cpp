@@ -13,7 +13,7 @@
 #include "platform/pc/paused_sign.h"
 #include "platform/web/canvas_picture.h"
 #include "platform/web/dom_keys.h"
-#include "platform/web/gamepads.h"
+#include "platform/web/dom_pads.h"
 
 // The page's side of the Esc rule and of text mode.
 // clang-format off
@@ -32,12 +32,6 @@ namespace dk {
 
 namespace {
 
-// How often the game controllers are looked at, and how many.
-constexpr double kGamepadEveryMs = 4;
-constexpr int kMaxGamepads = 8;
-// The touch controls' number among the pads.
-constexpr int kTouchPad = 1000;
-
 // An Esc that comes this soon after the pointer was freed is the browser's
 // own Esc that freed it.
 constexpr double kEscAfterUnlockMs = 250;
@@ -46,6 +40,14 @@ constexpr double kEscAfterUnlockMs = 250;
 // between two of the game's waits, so it is a flag beside the platform, not
 // a call on it.
 bool g_stop_requested = false;
+
+// The touch controls' keys, by number apart from every keyboard key's
+// (KeyId is never negative).
+constexpr int kTouchPosition = -0x3000;
+
+class WebHost;
+// The platform of the run going on, for the page's touch controls.
+WebHost* g_host = nullptr;
 
 void StopIfRequested() {
   if (g_stop_requested) {
@@ -64,10 +66,6 @@ PcSettings Settings(const WebOptions& options) {
 
 // The page as the emulated PC's host: the browser's clock, yields to the
 // browser as its waits, the browser's events for the PC, the canvas.
-class WebHost;
-// The page's one platform while a run goes on, for the touch controls.
-WebHost* g_host = nullptr;
-
 class WebHost final : public EmulatedPc {
  public:
   explicit WebHost(const WebOptions& options)
@@ -94,6 +92,16 @@ class WebHost final : public EmulatedPc {
     picture_.SetPalette(colours);
   }
 
+  void TouchKey(int control, bool down) {
+    const auto key = dk::TouchKey(control);
+    if (!key) return;
+    if (!down) {
+      KeyUp(kTouchPosition - control);
+    } else if (const auto press = DomKeyPress(*key)) {
+      KeyDown(kTouchPosition - control, *press);
+    }
+  }
+
  private:
   // As in the window: the local time of day at start-up, then the
   // browser's monotonic clock.
@@ -104,31 +112,32 @@ class WebHost final : public EmulatedPc {
   // average); its events come in meanwhile.
   void HostWait(std::int64_t us) override { YieldToBrowser(static_cast<std::int32_t>((std::max<std::int64_t>(us, 0) + 999) / 1000)); }
 
-  // The browser hands its events over only while the game yields; its
-  // game controllers are looked at.
+  // The browser hands its events over only while the game yields; the
+  // gamepads are sampled instead, at most once in kPadPollMs.
   void HostPump() override {
     StopIfRequested();
-    SampleGamepads();
+    const double now = emscripten_get_now();
+    if (now - pads_polled_ms_ < kPadPollMs) return;
+    pads_polled_ms_ = now;
+    PollPads();
   }
 
-  void SampleGamepads() {
-    const double now = emscripten_get_now();
-    if (now - sampled_at_ms_ < kGamepadEveryMs) return;
-    sampled_at_ms_ = now;
+  void PollPads() {
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     const int count = emscripten_get_num_gamepads();
-    for (int i = 0; i < count && i < kMaxGamepads; ++i) {
+    for (int i = 0; i < PadWatch::kPads; ++i) {
       EmscriptenGamepadEvent e{};
-      GamepadSample sample;
-      if (emscripten_get_gamepad_status(i, &e) == EMSCRIPTEN_RESULT_SUCCESS) {
-        sample.Connected = e.connected;
-        sample.Standard = std::string_view(e.mapping) == "standard";
-        for (std::size_t a = 0; a < sample.Axes.size() && static_cast<int>(a) < e.numAxes; ++a) sample.Axes[a] = e.axis[a];
-        for (std::size_t b = 0; b < sample.Buttons.size() && static_cast<int>(b) < e.numButtons; ++b) {
-          sample.Buttons[b] = e.digitalButton[b] != 0;
-        }
+      if (i >= count || emscripten_get_gamepad_status(i, &e) != EMSCRIPTEN_RESULT_SUCCESS || !e.connected) {
+        pads_.Gone(i, pad_events_);
+        continue;
       }
-      gamepads_.Update(i, sample, *this);
+      PadSample sample;
+      sample.Standard = std::string_view(e.mapping) == "standard";
+      for (int b = 0; b < std::min(e.numButtons, PadSample::kButtons); ++b) {
+        sample.Pressed[static_cast<std::size_t>(b)] = e.digitalButton[b] != 0;
+      }
+      for (int a = 0; a < std::min(e.numAxes, PadSample::kAxes); ++a) sample.Axes[static_cast<std::size_t>(a)] = e.axis[a];
+      pads_.Seen(i, sample, pad_events_);
     }
   }
 
@@ -172,11 +181,12 @@ class WebHost final : public EmulatedPc {
     return KeptFromGame(e->code, e->ctrlKey, e->metaKey) ? EM_FALSE : EM_TRUE;
   }
 
-  // A number for a key's position, for the keyboard's repeat.
+  // A number for a key's position, for the keyboard's repeat; never
+  // negative.
   static int KeyId(std::string_view code) {
-    int h = 0;
+    std::uint32_t h = 0;
     for (char c : code) h = h * 31 + static_cast<unsigned char>(c);
-    return h;
+    return static_cast<int>(h & 0x7fffffff);
   }
 
   // True when the browser is to do nothing more with the key.
@@ -242,56 +252,33 @@ class WebHost final : public EmulatedPc {
     Pause();
   }
 
+  // The browser's pads told to the PC.
+  class PcPads final : public PadEvents {
+   public:
+    explicit PcPads(EmulatedPc& pc) : pc_(pc) {}
+    void PadDown(int pad, PadButton button) override { pc_.PadDown(pad, button); }
+    void PadUp(int pad, PadButton button) override { pc_.PadUp(pad, button); }
+    void PadMoved(int pad, PadAxis axis, std::int32_t deflection) override { pc_.PadMoved(pad, axis, deflection); }
+    void PadRemoved(int pad) override { pc_.PadRemoved(pad); }
+
+   private:
+    EmulatedPc& pc_;
+  };
+  static constexpr double kPadPollMs = 4;
+
+  PadWatch pads_;
+  PcPads pad_events_{*this};
+  double pads_polled_ms_ = -1e9;
   CanvasPicture picture_;
   std::string canvas_;
   double start_ms_;
   bool locked_ = false;
   double unlocked_at_ms_ = -1e9;
-  Gamepads gamepads_;
-  double sampled_at_ms_ = -1e9;
   DacColours palette_{};
   std::array<std::uint8_t, kScreenBytes> last_{};  // the game's last picture
 };
 
 }  // namespace
-
-// The page's touch controls (page.js), shown on touch screens: a stick, a
-// turning drag and four buttons, into the PC as one more pad and as mouse
-// motion.
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void droskelm_touch_stick(int x, int y) {
-  if (g_host == nullptr) return;
-  g_host->PadMoved(kTouchPad, PadAxis::LeftX, x);
-  g_host->PadMoved(kTouchPad, PadAxis::LeftY, y);
-}
-
-EMSCRIPTEN_KEEPALIVE void droskelm_touch_turn(int dx) {
-  if (g_host != nullptr) g_host->MouseMotion(dx);
-}
-
-// 0 cast, 1 the map, 2 pause, 3 Esc.
-EMSCRIPTEN_KEEPALIVE void droskelm_touch_button(int which, int down) {
-  if (g_host == nullptr) return;
-  if (which == 3) {
-    KeyPress esc;
-    esc.Key = PcKey::Escape;
-    if (down != 0) {
-      g_host->KeyDown(kTouchPad, esc);
-    } else {
-      g_host->KeyUp(kTouchPad);
-    }
-    return;
-  }
-  const PadButton button = which == 0 ? PadButton::South : which == 1 ? PadButton::Back : PadButton::Start;
-  if (down != 0) {
-    g_host->PadDown(kTouchPad, button);
-  } else {
-    g_host->PadUp(kTouchPad, button);
-  }
-}
-
-}  // extern "C"
 
 std::unique_ptr<Platform> MakeWebPlatform(const WebOptions& options) { return std::make_unique<WebHost>(options); }
 
@@ -301,6 +288,14 @@ void YieldToBrowser(std::int32_t ms) {
 }
 
 void RequestWebStop() { g_stop_requested = true; }
+
+void WebTouchKey(int control, bool down) {
+  if (g_host) g_host->TouchKey(control, down);
+}
+
+void WebTouchTurn(std::int32_t units) {
+  if (g_host) g_host->MouseMotion(units);
+}
 void ClearWebStop() { g_stop_requested = false; }
 
 }  // namespace dk

@@ -31,4 +31,12 @@ void RequestWebStop();
 // Clears that request before a run.
 void ClearWebStop();
 
+// The page's touch controls, told to the platform of the run going on (none:
+// nothing happens). Touch control `control` (TouchControl, platform/web/
+// dom_keys.h) went down or up: the US keyboard's key for it goes down or up
+// on the emulated PC, as from the keyboard. A drag turned by `units` mouse
+// units: the mouse moved, as a captured mouse does.
+void WebTouchKey(int control, bool down);
+void WebTouchTurn(std::int32_t units);
+
 }  // namespace dk

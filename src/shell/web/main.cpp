@@ -236,4 +236,8 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
 // Ends the running game through its shut-down at its next wait or picture.
 EMSCRIPTEN_KEEPALIVE void droskelm_stop() { dk::RequestWebStop(); }
 
+// The page's touch controls: a control down or up, a drag turning.
+EMSCRIPTEN_KEEPALIVE void droskelm_touch_key(int control, int down) { dk::WebTouchKey(control, down != 0); }
+EMSCRIPTEN_KEEPALIVE void droskelm_touch_turn(int units) { dk::WebTouchTurn(units); }
+
 }  // extern "C"
