@@ -216,8 +216,17 @@ class WindowTest : public ::testing::Test {
 
   // The game's window, once it is on the screen.
   std::string WaitForWindow() {
-    const ToolResult r = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^droskelm [0-9]"}, Env(),
-                                 scratch_, kLong);
+    // xdotool's search gives up at an X error, as when a window it looks at
+    // goes away meanwhile (a window manager's frames come and go while the
+    // game goes fullscreen): so it is asked again until the game is there.
+    ToolResult r;
+    WaitFor(
+        [&] {
+          r = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^droskelm [0-9]"}, Env(), scratch_,
+                      kLong);
+          return r.Code == 0 && !r.Out.empty();
+        },
+        kLong);
     if (r.Code != 0 || r.Out.empty()) throw std::runtime_error("no game window: " + Slurp(scratch_ / "game.err"));
     return r.Out.substr(0, r.Out.find('\n'));
   }
@@ -593,7 +602,9 @@ INSTANTIATE_TEST_SUITE_P(Window, KeysByPositionTest, ::testing::Bool(),
 // the right stick turns.
 TEST_F(WindowTest, APadWalksWithItsLeftStickAndTurnsWithItsRight) {
   std::vector<std::string> env = Env();
-  env.push_back(std::string("LD_PRELOAD=") + DROSKELM_PAD_SHIM);
+  // Under an emulator the shim is the emulated program's: qemu hands it on,
+  // and the host's own programs (the shell, qemu) never try to load it.
+  env.push_back(std::string(DROSKELM_PRELOAD_VARIABLE) + DROSKELM_PAD_SHIM);
   // A sanitizer's runtime need not come first for the shim.
   env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   env.push_back("DROSKELM_TEST_PAD=1.0:b1:1,1.2:b1:0,2.0:a1:-32767,3.0:a1:0,3.5:a2:30000,4.5:a2:0,"
