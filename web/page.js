@@ -147,6 +147,14 @@ async function stopRun() {
   page.stopping = false;
 }
 
+// The player's controls from the page's address, as the window's settings:
+// ?keys=layout, ?keyboard=pc, ?forward=Up+W and the other actions.
+const controlNames = ['keys', 'keyboard', 'forward', 'back', 'strafe-left', 'strafe-right', 'cast', 'map', 'quit',
+                      'pause'];
+function controls() {
+  return controlNames.filter((n) => params.has(n)).map((n) => `${n}=${params.get(n)}`).join('\n');
+}
+
 // Starts a run once the one going on has ended: kind 'play', 'record',
 // 'replay' or 'time'. Returns when the run has begun; `page.running` is the
 // promise of its exit code.
@@ -168,8 +176,8 @@ async function startRun(kind) {
       page.recorded = null;
       $('save-demo').hidden = true;
     }
-    call = Module.ccall('droskelm_play', 'number', ['string', 'string', 'number', 'number', 'number'],
-                        ['data', kind === 'record' ? 'recorded.demo' : '', seed, pace(), reducedFlash()],
+    call = Module.ccall('droskelm_play', 'number', ['string', 'string', 'number', 'number', 'number', 'string'],
+                        ['data', kind === 'record' ? 'recorded.demo' : '', seed, pace(), reducedFlash(), controls()],
                         { async: true });
   } else {
     removeTree('/loaded');

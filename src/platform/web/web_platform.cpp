@@ -7,6 +7,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "platform/pc/emulated_pc.h"
@@ -61,6 +63,9 @@ PcSettings Settings(const WebOptions& options) {
   settings.MouseSensitivity = options.MouseSensitivity;
   settings.PassesPerSecond = options.PassesPerSecond;
   settings.StartTimeOfDayMs = LocalTimeOfDayMs(std::chrono::system_clock::now());
+  settings.KeysByLayout = options.KeysByLayout;
+  settings.PcRepeat = options.PcRepeat;
+  settings.Bindings = options.Bindings;
   return settings;
 }
 
@@ -279,6 +284,26 @@ class WebHost final : public EmulatedPc {
 };
 
 }  // namespace
+
+void SetWebControl(WebOptions& options, const std::string& name, const std::string& value) {
+  if (name == "keys") {
+    if (value != "position" && value != "layout") throw std::invalid_argument("\"" + value + "\" is neither position nor layout");
+    options.KeysByLayout = value == "layout";
+    return;
+  }
+  if (name == "keyboard") {
+    if (value != "steady" && value != "pc") throw std::invalid_argument("\"" + value + "\" is neither steady nor pc");
+    options.PcRepeat = value == "pc";
+    return;
+  }
+  for (const ActionInfo& a : kActions) {
+    if (name != a.Setting) continue;
+    options.Bindings.Bind(a.Which, value);
+    if (const auto clash = options.Bindings.FindClash()) throw std::invalid_argument(clash->Message);
+    return;
+  }
+  throw std::invalid_argument("not a control");
+}
 
 std::unique_ptr<Platform> MakeWebPlatform(const WebOptions& options) { return std::make_unique<WebHost>(options); }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/pc/key_bindings.h"
 #include "platform/platform.h"
 
 namespace dk {
@@ -16,7 +17,15 @@ struct WebOptions {
   std::string Canvas = "#screen";  // CSS selector of the 320 x 200 canvas
   double MouseSensitivity = 1.0;   // mouse units per pixel of motion
   int PassesPerSecond = 0;         // the frame pace (platform/pace.h); 0: none
+  bool KeysByLayout = false;       // keys act by the layout's characters, not by position
+  bool PcRepeat = false;           // the PC keyboard's repeat, not the steady walking keys
+  KeyBindings Bindings;
 };
+
+// Sets one of the page's controls, given as the window's settings are
+// ("keys" = "layout", "keyboard" = "pc", "forward" = "Up W", ...). Throws
+// std::invalid_argument saying what is wrong.
+void SetWebControl(WebOptions& options, const std::string& name, const std::string& value);
 
 // Makes the platform; it listens to the page from now until it is destroyed.
 std::unique_ptr<Platform> MakeWebPlatform(const WebOptions& options);

@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
+#include "base/files.h"
 #include "base/hex.h"
 #include "platform/demo/demo_format.h"
 #include "platform/demo/demo_player.h"
@@ -161,8 +164,10 @@ extern "C" {
 // recorded and its demo written there at the end. `seed` 0: from the clock.
 // `passes_per_second`: the frame pace, 0 for none; `reduced_flash`: the hurt
 // flash at most once in kReducedFlashTicks ticks.
+// `controls`: the player's controls, a "name=value" a line, as the window's
+// settings file has them (keys, keyboard, and the actions' keys).
 EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_path, double seed,
-                                       int passes_per_second, int reduced_flash) {
+                                       int passes_per_second, int reduced_flash, const char* controls) {
   return Guarded([&](std::uint64_t& checksum) {
     dk::Session session;
     session.Data = dk::DataDir(data_dir);
@@ -176,6 +181,16 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
     }
     dk::WebOptions web_options;
     web_options.PassesPerSecond = passes_per_second;
+    std::istringstream lines(controls);
+    for (std::string line; std::getline(lines, line);) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      try {
+        dk::SetWebControl(web_options, line.substr(0, eq), line.substr(eq + 1));
+      } catch (const std::invalid_argument& e) {
+        throw dk::LoadError("the page's address: " + line.substr(0, eq) + ": " + e.what());
+      }
+    }
     auto web = dk::MakeWebPlatform(web_options);
     auto world = std::make_unique<dk::World>();
     ScreenReport report(*web, session);
