@@ -97,6 +97,26 @@ inline constexpr Real kPi = 3.141592653589793238462643383279502884_r;
 inline constexpr Real kTwoPi = 6.283185307179586476925286766559005768_r;  // exactly 2 x kPi
 inline constexpr Real kHalfPi = 1.570796326794896619231321691639751442_r;  // exactly kPi / 2
 
+// The running sum v, v + step, (v + step) + step, ... of a loop, each sum
+// rounded as written. The portable Real's takes most steps as an integer
+// sum (SoftRunningSum, base/soft_real.h); with the x87's, the plain sum.
+template <typename R>
+class PlainRunningSum {
+ public:
+  constexpr PlainRunningSum(R start, R step) : v_(start), step_(step) {}
+  constexpr R Value() const { return v_; }
+  constexpr void Step() { v_ = v_ + step_; }
+
+ private:
+  R v_;
+  R step_;
+};
+#if defined(DROSKELM_HARDWARE_REAL)
+using RunningSum = PlainRunningSum<Real>;
+#else
+using RunningSum = SoftRunningSum;
+#endif
+
 // The game's own, correctly rounded in integer arithmetic (base/trig.h): the
 // same bits from either Real, on every machine.
 inline Real Sin(Real a) { return Real::FromBinary80(SinBits(a.ToBinary80())); }

@@ -17,7 +17,9 @@
 // invalid-operand response.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "base/binary80.h"
 #include "base/wide.h"
@@ -95,6 +97,21 @@ constexpr Binary80 RoundPack(bool negative, int exponent, wide::U128 bits) {
   return {significand, static_cast<std::uint16_t>(sign | biased)};
 }
 
+// RoundPack for a result known to be normal before rounding (biased
+// exponent 1 or more), as the short paths below find it: the same rounding
+// without the slide into the denormals.
+constexpr Binary80 RoundNormal(bool negative, int biased, wide::U128 bits) {
+  std::uint64_t significand = bits.hi;
+  if (bits.lo > kIntegerBit || (bits.lo == kIntegerBit && (significand & 1) != 0)) {
+    if (++significand == 0) {  // carried out of the top: one binade up
+      significand = kIntegerBit;
+      ++biased;
+    }
+  }
+  if (biased >= kMaxBiased) return Infinity(negative);
+  return {significand, static_cast<std::uint16_t>((negative ? kBinary80SignBit : 0) | biased)};
+}
+
 // The NaN that an operation on a and b passes on, at least one of them a NaN.
 constexpr Binary80 PropagateNaN(Binary80 a, Binary80 b) {
   if (!IsNaN(b)) return Quiet(a);
@@ -130,11 +147,58 @@ constexpr Binary80 FromUint64(std::uint64_t v) { return FromMagnitude(false, v);
 
 namespace detail {
 
+// The short sum: a + b for two normal operands whose exponents differ by at
+// most 63, and whose sum is not denormal (it answers false there, and the
+// general sum below takes over). With |a| >= |b| (exponent, then
+// significand), both significands are placed in 128 bits, a's at bits
+// 63..126 and b's d = ea - eb places lower, which d <= 63 keeps whole: the
+// sum or difference is then exact in 128 bits (below 2^128 for a sum of two
+// numbers below 2^127), and its top 64 bits after normalisation are the
+// significand and the 64 below them say exactly how to round: above, at or
+// below half. No sticky bit is needed, and the rounding is the general one's.
+constexpr bool ShortSum(Binary80 a, Binary80 b, Binary80& result) {
+  int ea = a.BiasedExponent(), eb = b.BiasedExponent();
+  if (eb > ea || (eb == ea && b.significand > a.significand)) {
+    const Binary80 t = a;
+    a = b;
+    b = t;
+    const int e = ea;
+    ea = eb;
+    eb = e;
+  }
+  const int d = ea - eb;
+  if (d > 63) return false;
+  const wide::U128 x{a.significand >> 1, a.significand << 63};
+  const wide::U128 y = wide::ShiftRight({b.significand >> 1, b.significand << 63}, d);
+  const bool negative = a.Negative();
+  if (negative == b.Negative()) {
+    wide::U128 total = x + y;
+    if ((total.hi & kIntegerBit) != 0) {
+      result = RoundNormal(negative, ea + 1, total);
+    } else {
+      result = RoundNormal(negative, ea, wide::ShiftLeft(total, 1));
+    }
+    return true;
+  }
+  const wide::U128 difference = x - y;
+  if (difference.hi == 0 && difference.lo == 0) {
+    result = Zero(false);
+    return true;
+  }
+  const int shift = wide::LeadingZeros(difference);  // 1 or more: x is below 2^127
+  const int biased = ea + 1 - shift;
+  if (biased < 1) return false;
+  result = RoundNormal(negative, biased, wide::ShiftLeft(difference, shift));
+  return true;
+}
+
 // a + b, or a - b when subtract is set, for the operands' own signs.
 constexpr Binary80 Sum(Binary80 a, Binary80 b, bool subtract) {
   Unpacked x, y;
   if (IsNormal(a) && IsNormal(b)) {  // the usual case, without the tests below
     if (subtract) b = Negate(b);
+    Binary80 result;
+    if (ShortSum(a, b, result)) return result;
     x = UnpackNormal(a);
     y = UnpackNormal(b);
   } else {
@@ -235,6 +299,17 @@ constexpr Binary80 Multiply(Binary80 a, Binary80 b) {
     if (IsInfinity(a) || IsInfinity(b)) return IsZero(a) || IsZero(b) ? kIndefinite : Infinity(negative);
     if (IsZero(a) || IsZero(b)) return Zero(negative);
   }
+  if (IsNormal(a) && IsNormal(b)) {
+    // The short product: two significands with their top bits set make 127
+    // or 128 bits, exact, and a normal result needs no slide.
+    const wide::U128 product = wide::Multiply(a.significand, b.significand);
+    const int biased = a.BiasedExponent() + b.BiasedExponent() - kBinary80Bias;
+    if ((product.hi & kIntegerBit) != 0) {
+      if (biased + 1 >= 1) return RoundNormal(negative, biased + 1, product);
+    } else if (biased >= 1) {
+      return RoundNormal(negative, biased, wide::ShiftLeft(product, 1));
+    }
+  }
   const Unpacked x = Unpack(a);
   const Unpacked y = Unpack(b);
   wide::U128 product = wide::Multiply(x.significand, y.significand);
@@ -254,8 +329,8 @@ constexpr Binary80 Divide(Binary80 a, Binary80 b) {
   if (IsInfinity(b)) return Zero(negative);
   if (IsZero(b)) return IsZero(a) ? kIndefinite : Infinity(negative);
   if (IsZero(a)) return Zero(negative);
-  const Unpacked x = Unpack(a);
-  const Unpacked y = Unpack(b);
+  const Unpacked x = IsNormal(a) ? UnpackNormal(a) : Unpack(a);
+  const Unpacked y = IsNormal(b) ? UnpackNormal(b) : Unpack(b);
   int exponent = x.exponent - y.exponent;
   // The quotient's 64 bits, its top bit set.
   wide::U128 numerator;
@@ -271,22 +346,47 @@ constexpr Binary80 Divide(Binary80 a, Binary80 b) {
                    {qr.quotient, detail::RoundingBits(qr.remainder != 0, qr.remainder > rest, qr.remainder == rest)});
 }
 
-constexpr Binary80 SquareRoot(Binary80 a) {
-  if (IsNaN(a)) return Quiet(a);
-  if (IsZero(a)) return a;
-  if (a.Negative()) return kIndefinite;
-  if (IsInfinity(a)) return a;
-  const Unpacked x = Unpack(a);
-  // x = n x 2^(2k) with n of 127 or 128 bits; its root has 64 bits.
-  const bool odd = (x.exponent & 1) != 0;
-  wide::U128 n = odd ? wide::U128{x.significand, 0} : wide::U128{x.significand >> 1, x.significand << 63};
-  // The root of the top half digit by digit, then one Newton step from it
-  // (which lands on or just above the root), then the last correction.
-  const std::uint64_t top = detail::SquareRoot64(n.hi);  // n.hi >= 2^62, so top >= 2^31
+namespace detail {
+
+// The whole square root of n, 2^126 <= n < 2^128, digit by digit: the root
+// of the top half (at least 2^31), then one Newton step from it, which lands
+// on or just above the root.
+constexpr std::uint64_t RootGuessByDigits(wide::U128 n) {
+  const std::uint64_t top = SquareRoot64(n.hi);
   const wide::U128 half_rest = wide::ShiftRight({n.hi - top * top, n.lo}, 1);  // below 2^97
   const std::uint64_t step = wide::Divide(half_rest, top << 32).quotient;
   const wide::U128 guess = wide::Add({0, top << 32}, {0, step});
-  std::uint64_t r = guess.hi != 0 ? ~0ULL : guess.lo;
+  return guess.hi != 0 ? ~0ULL : guess.lo;
+}
+
+// The same guess from double precision, without a division of 128 bits.
+// n.hi >= 2^62 as a double is within 2^-53 of itself, relative; its
+// correctly rounded root times 2^32, s, is within 2^-52 of sqrt(n) (n.lo
+// adds below 2^-62): within 2^12 of the root. One step of Newton's method
+// in double, s + (n - s^2) / (2 s), the remainder exact in integers (below
+// 2^78) and then rounded, leaves an error below 2^-30 plus the step's own
+// (2^24 / 2^65): the guess is the root or its neighbour. That holds where
+// double is IEEE binary64 with its correctly rounded operations (every
+// machine the game builds for: SSE2, aarch64, wasm); the exactness of the
+// result never depends on it, since the correction after any guess
+// establishes r^2 <= n < (r + 1)^2 in integers, and a worse guess would
+// only cost more of its steps.
+inline std::uint64_t RootGuessFromDouble(wide::U128 n) {
+  constexpr double kTwo32 = 4294967296.0, kTwo64 = 18446744073709551616.0;
+  const double s = std::sqrt(static_cast<double>(n.hi)) * kTwo32;
+  const std::uint64_t seed = s >= kTwo64 ? ~0ULL : static_cast<std::uint64_t>(s);
+  const wide::U128 square = wide::Multiply(seed, seed);
+  const bool below = wide::Less(square, n);
+  const wide::U128 rest = below ? wide::Sub(n, square) : wide::Sub(square, n);
+  const double step = (static_cast<double>(rest.hi) * kTwo64 + static_cast<double>(rest.lo)) / (2.0 * static_cast<double>(seed));
+  const std::uint64_t whole = step < 0x1p62 ? static_cast<std::uint64_t>(step + 0.5) : 0;  // and a NaN no step
+  if (below) return seed > ~0ULL - whole ? ~0ULL : seed + whole;
+  return whole >= seed ? 0 : seed - whole;
+}
+
+// The root r of n, r^2 <= n < (r + 1)^2 (r below 2^64), from any guess, and
+// its remainder n - r^2.
+constexpr std::uint64_t CorrectRoot(wide::U128 n, std::uint64_t r, wide::U128& remainder) {
   wide::U128 square = wide::Multiply(r, r);
   while (wide::Less(n, square)) {
     --r;
@@ -298,13 +398,33 @@ constexpr Binary80 SquareRoot(Binary80 a) {
     ++r;
     square = next;
   }
-  const wide::U128 root{0, r};
-  n = wide::Sub(n, square);
-  // n is now the remainder, at most 2 x root; the exact root is never a
-  // half, and it lies above root + 1/2 exactly when the remainder exceeds root.
-  const bool above_half = n.hi != 0 || n.lo > root.lo;
-  return RoundPack(false, x.exponent >> 1, {root.lo, detail::RoundingBits(n.hi != 0 || n.lo != 0, above_half, false)});
+  remainder = wide::Sub(n, square);
+  return r;
 }
+
+// The square root, its guess taken by digits (when compiling, and in the
+// tests as the reference) or from double precision: the same bits.
+constexpr Binary80 SquareRootGuessed(Binary80 a, bool by_digits) {
+  if (IsNaN(a)) return Quiet(a);
+  if (IsZero(a)) return a;
+  if (a.Negative()) return kIndefinite;
+  if (IsInfinity(a)) return a;
+  const Unpacked x = IsNormal(a) ? UnpackNormal(a) : Unpack(a);
+  // x = n x 2^(2k) with n of 127 or 128 bits; its root has 64 bits.
+  const bool odd = (x.exponent & 1) != 0;
+  const wide::U128 n = odd ? wide::U128{x.significand, 0} : wide::U128{x.significand >> 1, x.significand << 63};
+  wide::U128 remainder;
+  const std::uint64_t root = CorrectRoot(n, by_digits ? RootGuessByDigits(n) : RootGuessFromDouble(n), remainder);
+  // The remainder is at most 2 x root; the exact root is never a half, and
+  // it lies above root + 1/2 exactly when the remainder exceeds root.
+  const bool inexact = remainder.hi != 0 || remainder.lo != 0;
+  const bool above_half = remainder.hi != 0 || remainder.lo > root;
+  return RoundPack(false, x.exponent >> 1, {root, RoundingBits(inexact, above_half, false)});
+}
+
+}  // namespace detail
+
+constexpr Binary80 SquareRoot(Binary80 a) { return detail::SquareRootGuessed(a, std::is_constant_evaluated()); }
 
 constexpr bool Equal(Binary80 a, Binary80 b) {
   if (IsNaN(a) || IsNaN(b)) return false;
@@ -351,9 +471,11 @@ constexpr std::int32_t SignedOrIndefinite(bool negative, std::uint64_t magnitude
 }  // namespace detail
 
 constexpr std::int32_t RoundToInt32(Binary80 a) {
-  if (IsNaN(a) || IsInfinity(a)) return detail::kIntegerIndefinite;
-  if (IsZero(a)) return 0;
-  const Unpacked x = Unpack(a);
+  if (!IsNormal(a)) {
+    if (IsNaN(a) || IsInfinity(a)) return detail::kIntegerIndefinite;
+    if (IsZero(a)) return 0;
+  }
+  const Unpacked x = IsNormal(a) ? UnpackNormal(a) : Unpack(a);
   if (x.exponent >= 31) return detail::kIntegerIndefinite;  // |a| >= 2^31
   if (x.exponent < -1) return 0;                    // |a| < 1/2
   if (x.exponent == -1) return x.significand == kIntegerBit ? 0 : detail::SignedOrIndefinite(x.negative, 1);
@@ -364,9 +486,11 @@ constexpr std::int32_t RoundToInt32(Binary80 a) {
 }
 
 constexpr std::int32_t TruncToInt32(Binary80 a) {
-  if (IsNaN(a) || IsInfinity(a)) return detail::kIntegerIndefinite;
-  if (IsZero(a)) return 0;
-  const Unpacked x = Unpack(a);
+  if (!IsNormal(a)) {
+    if (IsNaN(a) || IsInfinity(a)) return detail::kIntegerIndefinite;
+    if (IsZero(a)) return 0;
+  }
+  const Unpacked x = IsNormal(a) ? UnpackNormal(a) : Unpack(a);
   if (x.exponent >= 31) return detail::kIntegerIndefinite;
   if (x.exponent < 0) return 0;
   return detail::SignedOrIndefinite(x.negative, x.significand >> (63 - x.exponent));
@@ -429,6 +553,60 @@ class alignas(16) SoftReal {
  private:
   constexpr SoftReal(Binary80 b, int) : b_(b) {}
   Binary80 b_{};
+};
+
+// The running sum v, v + step, (v + step) + step, ... of a loop, each sum
+// rounded as written: the same bits as adding SoftReals one by one, and in
+// most steps an integer sum. While v and step are positive and normal, step
+// in a lower binade than v's, and v stays in one binade (2^e <= v < 2^(e+1)),
+// every real there is a whole multiple of u = 2^(e - 63), v's significand V
+// counts them, and v + step = (V + W + F / 2^64) u, W the whole units of
+// step and F its fraction of a unit: exact when step lies at most 64 places
+// below (its significand shifted), and for a step further down F < 2^63
+// stands for a step below half a unit, which is all that rounding asks.
+// When V + W + 1 is still in the binade, both neighbours of the exact sum,
+// V + W and V + W + 1 units, are reals, and rounding to the nearer, halves
+// to the even significand, gives V + W plus 1 when F is above half, plus the
+// parity of V + W when it is exactly half, and plus nothing below. Anything
+// else (a sum leaving the binade, a negative, zero or denormal operand) is a
+// SoftReal sum, after which the units are worked out for v's new binade.
+class SoftRunningSum {
+ public:
+  constexpr SoftRunningSum(SoftReal start, SoftReal step) : v_(start.ToBinary80()), step_(step.ToBinary80()) {
+    FindUnits();
+  }
+  constexpr SoftReal Value() const { return SoftReal::FromBinary80(v_); }
+  constexpr void Step() {
+    if (in_units_ && v_.sign_exponent == units_of_) {
+      const std::uint64_t sum = v_.significand + whole_;
+      if (sum >= v_.significand && sum != ~0ULL) {  // no carry, and one more unit stays in the binade
+        const std::uint64_t up = fraction_ > soft::kIntegerBit ? 1 : fraction_ == soft::kIntegerBit ? (sum & 1) : 0;
+        v_.significand = sum + up;
+        return;
+      }
+    }
+    v_ = soft::Add(v_, step_);
+    FindUnits();
+  }
+
+ private:
+  constexpr void FindUnits() {
+    in_units_ = soft::IsNormal(v_) && !v_.Negative() && soft::IsNormal(step_) && !step_.Negative() &&
+                v_.BiasedExponent() > step_.BiasedExponent();
+    if (!in_units_) return;
+    units_of_ = v_.sign_exponent;
+    const int d = v_.BiasedExponent() - step_.BiasedExponent();  // 1 or more
+    const std::uint64_t m = step_.significand;
+    whole_ = d < 64 ? m >> d : 0;
+    fraction_ = d < 64 ? m << (64 - d) : d == 64 ? m : d < 128 ? m >> (d - 64) : 0;
+  }
+
+  Binary80 v_;
+  Binary80 step_;
+  bool in_units_ = false;
+  std::uint16_t units_of_ = 0;  // the sign and exponent of the binade whose units these are
+  std::uint64_t whole_ = 0;
+  std::uint64_t fraction_ = 0;
 };
 
 }  // namespace dk

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SIZEOF_INT128__)
 #define DROSKELM_HAVE_INT128 1
@@ -192,10 +193,19 @@ constexpr QuotientRemainder DividePortable(U128 n, std::uint64_t d) {
   return {q, rem >> s};
 }
 
+// The remainder is n - q d, which lies below d and so is exact modulo 2^64;
+// on x86-64 the processor's own 128-by-64 division gives both at once.
 constexpr QuotientRemainder Divide(U128 n, std::uint64_t d) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (!std::is_constant_evaluated()) {
+    std::uint64_t q = 0, r = 0;
+    __asm__("divq %[d]" : "=a"(q), "=d"(r) : [d] "rm"(d), "a"(n.lo), "d"(n.hi) : "cc");
+    return {q, r};
+  }
+#endif
 #if defined(DROSKELM_HAVE_INT128)
-  const Native128 num = (static_cast<Native128>(n.hi) << 64) | n.lo;
-  return {static_cast<std::uint64_t>(num / d), static_cast<std::uint64_t>(num % d)};
+  const std::uint64_t q = static_cast<std::uint64_t>(ToNative(n) / d);
+  return {q, n.lo - q * d};
 #else
   return DividePortable(n, d);
 #endif

@@ -164,13 +164,13 @@ inline void DrawTexel(PreparedRun& run, Real v, std::uint8_t* pixel) {
   }
 }
 
+// The texture row runs v, v + v_step, (v + v_step) + v_step, ...
 void DrawRun(PreparedRun& run) {
-  Real v = run.V;
-  const Real v_step = run.VStep;
+  RunningSum v(run.V, run.VStep);
   std::uint8_t* pixel = run.Pixel;
   for (std::int32_t i = 0; i < run.Rows; ++i) {
-    DrawTexel(run, v, pixel);
-    v = v + v_step;
+    DrawTexel(run, v.Value(), pixel);
+    v.Step();
     pixel += kScreenWidth;
   }
 }
@@ -178,29 +178,27 @@ void DrawRun(PreparedRun& run) {
 // Two runs in different columns, row by row side by side while both last:
 // the two running texture rows are independent sums.
 void DrawRunPair(PreparedRun& a, PreparedRun& b) {
-  Real va = a.V;
-  Real vb = b.V;
-  const Real step_a = a.VStep;
-  const Real step_b = b.VStep;
+  RunningSum va(a.V, a.VStep);
+  RunningSum vb(b.V, b.VStep);
   std::uint8_t* pixel_a = a.Pixel;
   std::uint8_t* pixel_b = b.Pixel;
   const std::int32_t both = a.Rows < b.Rows ? a.Rows : b.Rows;
   for (std::int32_t i = 0; i < both; ++i) {
-    DrawTexel(a, va, pixel_a);
-    DrawTexel(b, vb, pixel_b);
-    va = va + step_a;
-    vb = vb + step_b;
+    DrawTexel(a, va.Value(), pixel_a);
+    DrawTexel(b, vb.Value(), pixel_b);
+    va.Step();
+    vb.Step();
     pixel_a += kScreenWidth;
     pixel_b += kScreenWidth;
   }
   for (std::int32_t i = both; i < a.Rows; ++i) {
-    DrawTexel(a, va, pixel_a);
-    va = va + step_a;
+    DrawTexel(a, va.Value(), pixel_a);
+    va.Step();
     pixel_a += kScreenWidth;
   }
   for (std::int32_t i = both; i < b.Rows; ++i) {
-    DrawTexel(b, vb, pixel_b);
-    vb = vb + step_b;
+    DrawTexel(b, vb.Value(), pixel_b);
+    vb.Step();
     pixel_b += kScreenWidth;
   }
 }
