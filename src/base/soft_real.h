@@ -192,13 +192,15 @@ constexpr bool ShortSum(Binary80 a, Binary80 b, Binary80& result) {
   return true;
 }
 
-// a + b, or a - b when subtract is set, for the operands' own signs.
-constexpr Binary80 Sum(Binary80 a, Binary80 b, bool subtract) {
+// a + b, or a - b when subtract is set, for the operands' own signs; the
+// short sum first unless `general` asks for the general one alone (the
+// tests compare the two).
+constexpr Binary80 Sum(Binary80 a, Binary80 b, bool subtract, bool general = false) {
   Unpacked x, y;
   if (IsNormal(a) && IsNormal(b)) {  // the usual case, without the tests below
     if (subtract) b = Negate(b);
     Binary80 result;
-    if (ShortSum(a, b, result)) return result;
+    if (!general && ShortSum(a, b, result)) return result;
     x = UnpackNormal(a);
     y = UnpackNormal(b);
   } else {
@@ -292,14 +294,18 @@ constexpr std::uint64_t SquareRoot64(std::uint64_t n) {
 constexpr Binary80 Add(Binary80 a, Binary80 b) { return detail::Sum(a, b, false); }
 constexpr Binary80 Subtract(Binary80 a, Binary80 b) { return detail::Sum(a, b, true); }
 
-constexpr Binary80 Multiply(Binary80 a, Binary80 b) {
+namespace detail {
+
+// a x b, the short product first unless `general` asks for the general one
+// alone.
+constexpr Binary80 Product(Binary80 a, Binary80 b, bool general) {
   const bool negative = a.Negative() != b.Negative();
   if (!(IsNormal(a) && IsNormal(b))) {
     if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
     if (IsInfinity(a) || IsInfinity(b)) return IsZero(a) || IsZero(b) ? kIndefinite : Infinity(negative);
     if (IsZero(a) || IsZero(b)) return Zero(negative);
   }
-  if (IsNormal(a) && IsNormal(b)) {
+  if (!general && IsNormal(a) && IsNormal(b)) {
     // The short product: two significands with their top bits set make 127
     // or 128 bits, exact, and a normal result needs no slide.
     const wide::U128 product = wide::Multiply(a.significand, b.significand);
@@ -321,6 +327,10 @@ constexpr Binary80 Multiply(Binary80 a, Binary80 b) {
   }
   return RoundPack(negative, exponent, product);
 }
+
+}  // namespace detail
+
+constexpr Binary80 Multiply(Binary80 a, Binary80 b) { return detail::Product(a, b, false); }
 
 constexpr Binary80 Divide(Binary80 a, Binary80 b) {
   if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/binary80.h"
 
@@ -114,6 +116,57 @@ class SampleSource {
 
   std::uint64_t state_;
 };
+
+// Operand pairs at the edges of the portable Real's short paths: ties to
+// even with and without a carry out of the top, rounding that carries into
+// the exponent or past the largest real, cancellation to nothing, to a
+// denormal and across many places, exponent gaps of 62 to 65 (where the
+// short sum hands over), products and roots at the edge of the normal range.
+inline std::vector<std::pair<Binary80, Binary80>> ShortPathEdgePairs() {
+  constexpr std::uint64_t kTop = 0x8000000000000000ULL, kOnes = ~0ULL;
+  constexpr std::uint16_t k1 = 0x3FFF;  // the exponent of 1
+  constexpr std::uint16_t k63 = 0x403E;  // of 2^63
+  constexpr std::uint16_t kMinus = 0x8000;
+  auto at = [](std::uint64_t significand, int biased) { return Binary80{significand, static_cast<std::uint16_t>(biased)}; };
+  std::vector<std::pair<Binary80, Binary80>> v = {
+      {at(kOnes - 1, k63), at(kTop, k1)},           // 2^64 - 2 + 1: exact
+      {at(kOnes, k63), at(kTop, k1)},               // 2^64 - 1 + 1: carries into the exponent
+      {at(kOnes, k63), at(kTop, k1 - 1)},           // + 1/2, odd: a tie up, carrying into the exponent
+      {at(kOnes - 1, k63), at(kTop, k1 - 1)},       // + 1/2, even: a tie down
+      {at(kOnes - 1, k63), at(0xC000000000000000ULL, k1 - 1)},  // + 3/4: up
+      {at(kOnes, k63), at(kOnes, k63)},             // a carry out of the top, exact
+      {at(kOnes, k63), at(kTop, k1 + 1)},           // 2^64 + 1: a tie after the carry, down to even
+      {at(kOnes, k63), at(kTop, k1 + 2)},           // 2^64 + 3: a tie after the carry, up to even
+      {at(kTop, k1), at(kTop, k1 - 63)},            // 1 + 2^-63, a gap of 63: exact
+      {at(kTop, k1), at(kTop, k1 - 64)},            // 1 + 2^-64, a gap of 64: a tie
+      {at(kTop + 1, k1), at(kTop, k1 - 64)},        // the same from an odd significand
+      {at(kTop, k1), at(0xC000000000000000ULL, k1 - 65)},  // a gap of 65, above half
+      {at(kTop, k1), at(kOnes, k1 - 62)},           // a gap of 62, all ones
+      {at(kTop, k1), at(kOnes, k1 - 1)},            // 1 - (1 - 2^-64) and the like: long cancellation
+      {at(kTop, k1), at(kTop, k1)},                 // x - x
+      {at(kTop + 12345, 0x4005), at(kTop + 12344, 0x4005)},  // cancellation to one unit
+      {at(kOnes, 0x7FFE), at(kOnes, 0x7FFE)},       // past the largest
+      {at(kOnes, 0x7FFE), at(kTop, 0x7FFE - 64)},   // the largest and a tie: up to infinity
+      {at(0xC000000000000000ULL, 1), at(kTop, 1)},  // a difference in the denormals
+      {at(kTop, 2), at(kOnes, 1)},                  // a difference below the smallest normal
+      {at(kTop, 1), at(kTop, k1 - 1)},              // products at the denormal edge
+      {at(kOnes, 1), at(kOnes, k1 - 1)},
+      {at(kOnes, 1), at(kTop + 1, k1)},
+      {at(kTop + 1, k1), at(kTop + 1, k1)},         // (1 + 2^-63)^2
+      {at(kOnes, k1), at(kOnes, k1)},               // (2 - 2^-63)^2: the top bit of the product set
+      {at(0xFFFFFFFF00000000ULL, k1), at(0x8000000100000000ULL, k1)},  // a product with a tie
+      {at(kOnes, 0x4000 + 0x2000), at(kOnes, 0x4000 + 0x1FFE)},        // a product past the largest
+      {at(kOnes, 0x4000 + 0x2000), at(kTop, 0x3FFF - 0x2000 - 0x3FFD)},  // and one just inside
+      {at(0x8000000100000000ULL, 0x4040), at(kTop, k1)},  // (2^32 + 1)^2 x 2^-64 ... roots of squares
+  };
+  const std::size_t plain = v.size();
+  for (std::size_t i = 0; i < plain; ++i) {  // every sign
+    const auto [a, b] = v[i];
+    v.push_back({a, {b.significand, static_cast<std::uint16_t>(b.sign_exponent ^ kMinus)}});
+    v.push_back({{a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ kMinus)}, b});
+  }
+  return v;
+}
 
 inline std::string Hex(Binary80 b) {
   char buf[40];

@@ -182,5 +182,99 @@ TEST(Wide, PortableMultiplyDivideAndCountAgreeWithTheNativeOnes) {
   }
 }
 
+// The short sum, product and the root guessed in double precision give the
+// general paths' bits, on the edges of the short paths and on random
+// operands (the general paths themselves are held against the x87 in
+// soft_vs_x87_test.cpp).
+TEST(SoftRealShortPaths, GiveTheGeneralPathsBits) {
+  auto check = [](Binary80 a, Binary80 b) {
+    ASSERT_TRUE(soft::Add(a, b) == soft::detail::Sum(a, b, false, true)) << "add " << Hex(a) << " " << Hex(b);
+    ASSERT_TRUE(soft::Subtract(a, b) == soft::detail::Sum(a, b, true, true)) << "sub " << Hex(a) << " " << Hex(b);
+    ASSERT_TRUE(soft::Multiply(a, b) == soft::detail::Product(a, b, true)) << "mul " << Hex(a) << " " << Hex(b);
+    ASSERT_TRUE(soft::SquareRoot(a) == soft::detail::SquareRootGuessed(a, true)) << "sqrt " << Hex(a);
+  };
+  for (const auto& [a, b] : testing::ShortPathEdgePairs()) {
+    check(a, b);
+    check(b, a);
+  }
+  testing::SampleSource src(41);
+  const std::int64_t n = testing::SampleCount();
+  for (std::int64_t i = 0; i < n; ++i) {
+    const Binary80 a = src.Operand();
+    check(a, (i & 1) != 0 ? src.Near(a) : src.Operand());
+  }
+}
+
+// The root guessed in double precision, corrected in integers: exact on
+// squares, their neighbours and the ends of the range, where a guess one off
+// would show; and the guess itself is the root or its neighbour, so the
+// correction takes at most one step on this machine.
+TEST(SoftRealShortPaths, TheRootGuessedInDoubleIsCorrectedToTheExactRoot) {
+  testing::SampleSource src(43);
+  auto check_root = [](wide::U128 n) {
+    wide::U128 r1, r2;
+    const std::uint64_t by_digits = soft::detail::CorrectRoot(n, soft::detail::RootGuessByDigits(n), r1);
+    const std::uint64_t guess = soft::detail::RootGuessFromDouble(n);
+    const std::uint64_t from_double = soft::detail::CorrectRoot(n, guess, r2);
+    ASSERT_EQ(by_digits, from_double) << n.hi << " " << n.lo;
+    ASSERT_TRUE(r1 == r2);
+    ASSERT_LE(guess > from_double ? guess - from_double : from_double - guess, 1u) << n.hi << " " << n.lo;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t r = src.Next() | (std::uint64_t{1} << 63);
+    const wide::U128 square = wide::Multiply(r, r);
+    check_root(square);                                      // exact
+    check_root(wide::Sub(square, {0, 1}));                   // just below: the root one less
+    check_root(wide::Add(square, {0, r}));                   // r^2 + r, just below (r + 1/2)^2
+    if (r != ~0ULL) check_root(wide::Add(square, wide::Add({0, r}, {0, r})));  // (r + 1)^2 - 1
+    check_root({src.Next() | (std::uint64_t{1} << 62), src.Next()});
+  }
+  check_root({std::uint64_t{1} << 62, 0});  // the smallest n, 2^126
+  check_root({~0ULL, ~0ULL});               // the largest, whose root is 2^64 - 1
+}
+
+// The running sum of a loop, term by term against adding SoftReals one by
+// one: steps in every place below the start (ties to even included, a step
+// a place or 64 below), sums that cross into the next binade, starts below
+// zero that climb through it, and steps that are not in its reach at all.
+TEST(SoftRunningSum, EveryTermIsThePlainSums) {
+  testing::SampleSource src(47);
+  auto run = [](SoftReal start, SoftReal step, int terms) {
+    SoftRunningSum fast(start, step);
+    PlainRunningSum<SoftReal> plain(start, step);
+    for (int i = 0; i < terms; ++i) {
+      ASSERT_TRUE(fast.Value().ToBinary80() == plain.Value().ToBinary80())
+          << "term " << i << " of " << Hex(start.ToBinary80()) << " + " << Hex(step.ToBinary80());
+      fast.Step();
+      plain.Step();
+    }
+  };
+  auto real = [](std::uint64_t significand, int biased) {
+    return SoftReal::FromBinary80({significand, static_cast<std::uint16_t>(biased)});
+  };
+  const std::uint64_t kTop = 0x8000000000000000ULL;
+  run(real(kTop, 0x3FFF), real(kTop, 0x3FFF - 64), 8);          // 1 + 2^-64: ties, staying even
+  run(real(kTop + 1, 0x3FFF), real(kTop, 0x3FFF - 64), 8);      // from odd: a tie up, then ties down
+  run(real(kTop, 0x3FFF), real(kTop | 1, 0x3FFF - 64), 8);      // just above half a unit
+  run(real(kTop, 0x3FFF), real(kTop, 0x3FFF - 65), 8);          // below half a unit: never moves
+  run(real(kTop, 0x3FFF), real(kTop, 0x3FFF - 1), 8);           // 1 + 1/2 + ...: into the next binades
+  run(real(~0ULL - 3, 0x3FFF), real(kTop, 0x3FFF - 63), 8);     // one unit a step, past the top
+  run(real(~0ULL, 0x3FFF), real(kTop, 0x3FFF - 64), 8);         // a tie at the top of the binade
+  run(SoftReal(-3), real(0xC000000000000000ULL, 0x3FFF - 2), 40);  // -3 + 0.375 ...: through zero
+  run(SoftReal(0), real(0xC000000000000000ULL, 0x3FFF - 2), 40);
+  run(real(kTop, 0x3FFF), SoftReal(-1) / SoftReal(3), 40);      // a negative step: the plain sum
+  run(real(kTop, 0x3FFF), real(1, 0), 8);                       // a denormal step
+  for (int i = 0; i < 20000; ++i) {
+    // The texture row's: a start of 0 to 64 and a step of 1/1000 to 64, or
+    // anything at all.
+    const bool game = src.Below(4) != 0;
+    const SoftReal start =
+        game ? real(src.Next() | kTop, 0x3FFF - 12 + static_cast<int>(src.Below(18))) : SoftReal::FromBinary80(src.Operand());
+    const SoftReal step =
+        game ? real(src.Significand(), 0x3FFF - 10 + static_cast<int>(src.Below(16))) : SoftReal::FromBinary80(src.Near(start.ToBinary80()));
+    run(src.Below(8) == 0 ? -start : start, step, 200);
+  }
+}
+
 }  // namespace
 }  // namespace dk

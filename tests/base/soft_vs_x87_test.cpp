@@ -119,6 +119,39 @@ TEST(SoftVsX87, Divide) {
   CheckBinary("divide", 4, [](auto a, auto b) { return a / b; });
 }
 
+// The edges of the portable Real's short paths, each pair either way round.
+TEST(SoftVsX87, TheShortPathsEdges) {
+  Mismatches m("short paths");
+  auto check = [&m](Binary80 a, Binary80 b) {
+    m.Check(a, b, (Soft(a) + Soft(b)).ToBinary80(), (Hard(a) + Hard(b)).ToBinary80());
+    m.Check(a, b, (Soft(a) - Soft(b)).ToBinary80(), (Hard(a) - Hard(b)).ToBinary80());
+    m.Check(a, b, (Soft(a) * Soft(b)).ToBinary80(), (Hard(a) * Hard(b)).ToBinary80());
+    m.Check(a, b, (Soft(a) / Soft(b)).ToBinary80(), (Hard(a) / Hard(b)).ToBinary80());
+    m.Check(a, a, Sqrt(Soft(a)).ToBinary80(), Sqrt(Hard(a)).ToBinary80());
+  };
+  for (const auto& [a, b] : testing::ShortPathEdgePairs()) {
+    check(a, b);
+    check(b, a);
+  }
+}
+
+// The running sum of a loop, term by term against the x87's plain sums.
+TEST(SoftVsX87, TheRunningSum) {
+  Mismatches m("running sum");
+  SampleSource src(12);
+  for (int i = 0; i < 20000; ++i) {
+    const Binary80 start = src.Operand();
+    const Binary80 step = (i & 1) != 0 ? src.Near(start) : src.Operand();
+    SoftRunningSum soft(Soft(start), Soft(step));
+    PlainRunningSum<X87Real> hard(Hard(start), Hard(step));
+    for (int term = 0; term < 100; ++term) {
+      m.Check(start, step, soft.Value().ToBinary80(), hard.Value().ToBinary80());
+      soft.Step();
+      hard.Step();
+    }
+  }
+}
+
 TEST(SoftVsX87, CompoundAssignmentsAreTheOperators) {
   SampleSource src(5);
   Mismatches m("compound");
