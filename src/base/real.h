@@ -97,6 +97,15 @@ inline constexpr Real kPi = 3.141592653589793238462643383279502884_r;
 inline constexpr Real kTwoPi = 6.283185307179586476925286766559005768_r;  // exactly 2 x kPi
 inline constexpr Real kHalfPi = 1.570796326794896619231321691639751442_r;  // exactly kPi / 2
 
+// a x 2^bits cut toward zero to a whole number, exactly, for |a| below
+// 2^(62 - bits) and 0 <= bits <= 62 (the caller's bounds keep it there).
+inline std::int64_t CutToFixed(Real a, int bits) {
+  const Binary80 b = a.ToBinary80();
+  const int shift = kBinary80Bias + 63 - bits - b.BiasedExponent();
+  const std::uint64_t magnitude = shift >= 64 ? 0 : b.significand >> shift;
+  return b.Negative() ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
 // The running sum v, v + step, (v + step) + step, ... of a loop, each sum
 // rounded as written. The portable Real's takes most steps as an integer
 // sum (SoftRunningSum, base/soft_real.h); with the x87's, the plain sum.
