@@ -114,6 +114,7 @@ class PlainRunningSum {
  public:
   constexpr PlainRunningSum(R start, R step) : v_(start), step_(step) {}
   constexpr R Value() const { return v_; }
+  constexpr std::int32_t Rounded() const { return Round(v_); }
   constexpr void Step() { v_ = v_ + step_; }
 
  private:

@@ -24,6 +24,14 @@
 #include "base/binary80.h"
 #include "base/wide.h"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define DROSKELM_SOFT_INLINE [[gnu::always_inline]] inline
+#define DROSKELM_SOFT_COLD [[gnu::noinline]]
+#else
+#define DROSKELM_SOFT_INLINE inline
+#define DROSKELM_SOFT_COLD
+#endif
+
 namespace dk::soft {
 
 inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
@@ -100,13 +108,12 @@ constexpr Binary80 RoundPack(bool negative, int exponent, wide::U128 bits) {
 // RoundPack for a result known to be normal before rounding (biased
 // exponent 1 or more), as the short paths below find it: the same rounding
 // without the slide into the denormals.
-constexpr Binary80 RoundNormal(bool negative, int biased, wide::U128 bits) {
-  std::uint64_t significand = bits.hi;
-  if (bits.lo > kIntegerBit || (bits.lo == kIntegerBit && (significand & 1) != 0)) {
-    if (++significand == 0) {  // carried out of the top: one binade up
-      significand = kIntegerBit;
-      ++biased;
-    }
+DROSKELM_SOFT_INLINE constexpr Binary80 RoundNormal(bool negative, int biased, wide::U128 bits) {
+  const std::uint64_t up = (bits.lo > kIntegerBit ? 1u : 0u) | (bits.lo == kIntegerBit ? bits.hi & 1 : 0u);
+  std::uint64_t significand = bits.hi + up;
+  if (significand == 0) {  // carried out of the top: one binade up
+    significand = kIntegerBit;
+    ++biased;
   }
   if (biased >= kMaxBiased) return Infinity(negative);
   return {significand, static_cast<std::uint16_t>((negative ? kBinary80SignBit : 0) | biased)};
@@ -156,7 +163,7 @@ namespace detail {
 // numbers below 2^127), and its top 64 bits after normalisation are the
 // significand and the 64 below them say exactly how to round: above, at or
 // below half. No sticky bit is needed, and the rounding is the general one's.
-constexpr bool ShortSum(Binary80 a, Binary80 b, Binary80& result) {
+DROSKELM_SOFT_INLINE constexpr bool ShortSum(Binary80 a, Binary80 b, Binary80& result) {
   int ea = a.BiasedExponent(), eb = b.BiasedExponent();
   if (eb > ea || (eb == ea && b.significand > a.significand)) {
     const Binary80 t = a;
@@ -168,39 +175,45 @@ constexpr bool ShortSum(Binary80 a, Binary80 b, Binary80& result) {
   }
   const int d = ea - eb;
   if (d > 63) return false;
-  const wide::U128 x{a.significand >> 1, a.significand << 63};
-  const wide::U128 y = wide::ShiftRight({b.significand >> 1, b.significand << 63}, d);
   const bool negative = a.Negative();
-  if (negative == b.Negative()) {
-    wide::U128 total = x + y;
-    if ((total.hi & kIntegerBit) != 0) {
-      result = RoundNormal(negative, ea + 1, total);
-    } else {
-      result = RoundNormal(negative, ea, wide::ShiftLeft(total, 1));
-    }
-    return true;
-  }
-  const wide::U128 difference = x - y;
-  if (difference.hi == 0 && difference.lo == 0) {
+#if defined(DROSKELM_HAVE_INT128)
+  using N = wide::Native128;
+  const N x = static_cast<N>(a.significand) << 63;
+  const N y = (static_cast<N>(b.significand) << 63) >> d;
+  const N total = negative == b.Negative() ? x + y : x - y;
+  if (total == 0) {
     result = Zero(false);
     return true;
   }
-  const int shift = wide::LeadingZeros(difference);  // 1 or more: x is below 2^127
+  const auto top = static_cast<std::uint64_t>(total >> 64);
+  const int shift = top != 0 ? wide::LeadingZeros64(top) : 64 + wide::LeadingZeros64(static_cast<std::uint64_t>(total));
   const int biased = ea + 1 - shift;
   if (biased < 1) return false;
-  result = RoundNormal(negative, biased, wide::ShiftLeft(difference, shift));
+  result = RoundNormal(negative, biased, wide::FromNative(total << shift));
   return true;
+#else
+  const wide::U128 x{a.significand >> 1, a.significand << 63};
+  const wide::U128 y = wide::ShiftRight({b.significand >> 1, b.significand << 63}, d);
+  const wide::U128 total = negative == b.Negative() ? x + y : x - y;
+  if (total.hi == 0 && total.lo == 0) {
+    result = Zero(false);
+    return true;
+  }
+  const int shift = wide::LeadingZeros(total);  // 0 or 1 for a sum: x and y are below 2^127
+  const int biased = ea + 1 - shift;
+  if (biased < 1) return false;
+  result = RoundNormal(negative, biased, wide::ShiftLeft(total, shift));
+  return true;
+#endif
 }
 
 // a + b, or a - b when subtract is set, for the operands' own signs; the
 // short sum first unless `general` asks for the general one alone (the
 // tests compare the two).
-constexpr Binary80 Sum(Binary80 a, Binary80 b, bool subtract, bool general = false) {
+DROSKELM_SOFT_COLD constexpr Binary80 GeneralSum(Binary80 a, Binary80 b, bool subtract) {
   Unpacked x, y;
   if (IsNormal(a) && IsNormal(b)) {  // the usual case, without the tests below
     if (subtract) b = Negate(b);
-    Binary80 result;
-    if (!general && ShortSum(a, b, result)) return result;
     x = UnpackNormal(a);
     y = UnpackNormal(b);
   } else {
@@ -238,6 +251,15 @@ constexpr Binary80 Sum(Binary80 a, Binary80 b, bool subtract, bool general = fal
   const int shift = wide::LeadingZeros(difference);
   difference = wide::ShiftLeft(difference, shift);
   return RoundPack(x.negative, x.exponent - shift, difference);
+}
+
+// The short sum inline where it serves, the general one a call away.
+DROSKELM_SOFT_INLINE constexpr Binary80 Sum(Binary80 a, Binary80 b, bool subtract, bool general = false) {
+  if (!general && IsNormal(a) && IsNormal(b)) {
+    Binary80 result;
+    if (ShortSum(a, subtract ? Negate(b) : b, result)) return result;
+  }
+  return GeneralSum(a, b, subtract);
 }
 
 // Bits below the 64 of a quotient or root, from its remainder: exactly half
@@ -586,6 +608,19 @@ class SoftRunningSum {
     FindUnits();
   }
   constexpr SoftReal Value() const { return SoftReal::FromBinary80(v_); }
+  // Round(Value()). In units, v = V / 2^k with k = 63 - (v's exponent);
+  // for 34 <= k <= 63 (1 <= v < 2^30) the nearest whole number is V >> k,
+  // one more when the bits below are above half or exactly half with
+  // V >> k odd: a shift and a comparison.
+  constexpr std::int32_t Rounded() const {
+    if (in_units_ && v_.sign_exponent == units_of_ && round_shift_ != 0) {
+      const std::uint64_t whole = v_.significand >> round_shift_;
+      const std::uint64_t rest = v_.significand & ((std::uint64_t{1} << round_shift_) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (round_shift_ - 1);
+      return static_cast<std::int32_t>(whole + ((rest > half ? 1u : 0u) | (rest == half ? whole & 1 : 0u)));
+    }
+    return soft::RoundToInt32(v_);
+  }
   constexpr void Step() {
     if (in_units_ && v_.sign_exponent == units_of_) {
       const std::uint64_t sum = v_.significand + whole_;
@@ -605,6 +640,8 @@ class SoftRunningSum {
                 v_.BiasedExponent() > step_.BiasedExponent();
     if (!in_units_) return;
     units_of_ = v_.sign_exponent;
+    const int k = kBinary80Bias + 63 - v_.BiasedExponent();
+    round_shift_ = k >= 34 && k <= 63 ? k : 0;
     const int d = v_.BiasedExponent() - step_.BiasedExponent();  // 1 or more
     const std::uint64_t m = step_.significand;
     whole_ = d < 64 ? m >> d : 0;
@@ -615,6 +652,7 @@ class SoftRunningSum {
   Binary80 step_;
   bool in_units_ = false;
   std::uint16_t units_of_ = 0;  // the sign and exponent of the binade whose units these are
+  int round_shift_ = 0;         // k for Rounded, or 0 outside 34..63
   std::uint64_t whole_ = 0;
   std::uint64_t fraction_ = 0;
 };

@@ -44,7 +44,13 @@ constexpr Native128 ToNative(U128 a) { return (static_cast<Native128>(a.hi) << 6
 constexpr U128 FromNative(Native128 v) { return {static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v)}; }
 #endif
 
-constexpr bool Less(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
+constexpr bool Less(U128 a, U128 b) {
+#if defined(DROSKELM_HAVE_INT128)
+  return ToNative(a) < ToNative(b);
+#else
+  return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo);
+#endif
+}
 
 // a + b and a - b, modulo 2^128.
 constexpr U128 Add(U128 a, U128 b) {

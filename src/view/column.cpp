@@ -146,10 +146,11 @@ bool PrepareRun(const Assets& assets, Frame& frame, ColumnState& state, std::int
   return drawn;
 }
 
-// One pixel of a run at texture row v: the pixel loops keep v, the texture
-// row and the pixel pointer in locals, where a byte stored cannot change them.
-inline void DrawTexel(PreparedRun& run, Real v, std::uint8_t* pixel) {
-  const std::int32_t tv = (Round(v) & run.RowMask) & 63;
+// One pixel of a run at texture row v (given as Round(v)): the pixel loops
+// keep v, the texture row and the pixel pointer in locals, where a byte
+// stored cannot change them.
+inline void DrawTexel(PreparedRun& run, std::int32_t rounded_v, std::uint8_t* pixel) {
+  const std::int32_t tv = (rounded_v & run.RowMask) & 63;
   if (run.Tall) {
     const std::int16_t colour = run.Colours[static_cast<std::size_t>(tv)];
     if (colour >= 0) *pixel = static_cast<std::uint8_t>(colour);
@@ -169,7 +170,7 @@ void DrawRun(PreparedRun& run) {
   RunningSum v(run.V, run.VStep);
   std::uint8_t* pixel = run.Pixel;
   for (std::int32_t i = 0; i < run.Rows; ++i) {
-    DrawTexel(run, v.Value(), pixel);
+    DrawTexel(run, v.Rounded(), pixel);
     v.Step();
     pixel += kScreenWidth;
   }
@@ -184,20 +185,20 @@ void DrawRunPair(PreparedRun& a, PreparedRun& b) {
   std::uint8_t* pixel_b = b.Pixel;
   const std::int32_t both = a.Rows < b.Rows ? a.Rows : b.Rows;
   for (std::int32_t i = 0; i < both; ++i) {
-    DrawTexel(a, va.Value(), pixel_a);
-    DrawTexel(b, vb.Value(), pixel_b);
+    DrawTexel(a, va.Rounded(), pixel_a);
+    DrawTexel(b, vb.Rounded(), pixel_b);
     va.Step();
     vb.Step();
     pixel_a += kScreenWidth;
     pixel_b += kScreenWidth;
   }
   for (std::int32_t i = both; i < a.Rows; ++i) {
-    DrawTexel(a, va.Value(), pixel_a);
+    DrawTexel(a, va.Rounded(), pixel_a);
     va.Step();
     pixel_a += kScreenWidth;
   }
   for (std::int32_t i = both; i < b.Rows; ++i) {
-    DrawTexel(b, vb.Value(), pixel_b);
+    DrawTexel(b, vb.Rounded(), pixel_b);
     vb.Step();
     pixel_b += kScreenWidth;
   }

@@ -233,8 +233,8 @@ TEST(SoftRealShortPaths, TheRootGuessedInDoubleIsCorrectedToTheExactRoot) {
   check_root({~0ULL, ~0ULL});               // the largest, whose root is 2^64 - 1
 }
 
-// The running sum of a loop, term by term against adding SoftReals one by
-// one: steps in every place below the start (ties to even included, a step
+// The running sum of a loop and its rounding, term by term against adding
+// SoftReals one by one: steps in every place below the start (ties to even included, a step
 // a place or 64 below), sums that cross into the next binade, starts below
 // zero that climb through it, and steps that are not in its reach at all.
 TEST(SoftRunningSum, EveryTermIsThePlainSums) {
@@ -245,6 +245,7 @@ TEST(SoftRunningSum, EveryTermIsThePlainSums) {
     for (int i = 0; i < terms; ++i) {
       ASSERT_TRUE(fast.Value().ToBinary80() == plain.Value().ToBinary80())
           << "term " << i << " of " << Hex(start.ToBinary80()) << " + " << Hex(step.ToBinary80());
+      ASSERT_EQ(fast.Rounded(), Round(plain.Value())) << "term " << i << " of " << Hex(start.ToBinary80());
       fast.Step();
       plain.Step();
     }
@@ -264,6 +265,8 @@ TEST(SoftRunningSum, EveryTermIsThePlainSums) {
   run(SoftReal(0), real(0xC000000000000000ULL, 0x3FFF - 2), 40);
   run(real(kTop, 0x3FFF), SoftReal(-1) / SoftReal(3), 40);      // a negative step: the plain sum
   run(real(kTop, 0x3FFF), real(1, 0), 8);                       // a denormal step
+  run(SoftReal(5) / SoftReal(2), SoftReal(1), 8);               // 2.5, 3.5, ...: Round's halves to even
+  run(real(kTop, 0x3FFF + 29), SoftReal(1) / SoftReal(4), 8);   // from 2^30: Round beyond the shifts
   for (int i = 0; i < 20000; ++i) {
     // The texture row's: a start of 0 to 64 and a step of 1/1000 to 64, or
     // anything at all.

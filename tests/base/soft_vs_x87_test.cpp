@@ -146,6 +146,7 @@ TEST(SoftVsX87, TheRunningSum) {
     PlainRunningSum<X87Real> hard(Hard(start), Hard(step));
     for (int term = 0; term < 100; ++term) {
       m.Check(start, step, soft.Value().ToBinary80(), hard.Value().ToBinary80());
+      m.CheckInt(start, soft.Rounded(), hard.Rounded());
       soft.Step();
       hard.Step();
     }
