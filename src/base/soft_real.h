@@ -164,47 +164,38 @@ namespace detail {
 // significand and the 64 below them say exactly how to round: above, at or
 // below half. No sticky bit is needed, and the rounding is the general one's.
 DROSKELM_SOFT_INLINE constexpr bool ShortSum(Binary80 a, Binary80 b, Binary80& result) {
-  int ea = a.BiasedExponent(), eb = b.BiasedExponent();
-  if (eb > ea || (eb == ea && b.significand > a.significand)) {
-    const Binary80 t = a;
-    a = b;
-    b = t;
-    const int e = ea;
-    ea = eb;
-    eb = e;
-  }
-  const int d = ea - eb;
+  const int ea = a.BiasedExponent(), eb = b.BiasedExponent();
+  const bool swap = eb > ea || (eb == ea && b.significand > a.significand);
+  const std::uint64_t big = swap ? b.significand : a.significand;
+  const std::uint64_t small = swap ? a.significand : b.significand;
+  const int exponent = swap ? eb : ea;
+  const int d = swap ? eb - ea : ea - eb;
   if (d > 63) return false;
-  const bool negative = a.Negative();
-#if defined(DROSKELM_HAVE_INT128)
-  using N = wide::Native128;
-  const N x = static_cast<N>(a.significand) << 63;
-  const N y = (static_cast<N>(b.significand) << 63) >> d;
-  const N total = negative == b.Negative() ? x + y : x - y;
-  if (total == 0) {
-    result = Zero(false);
+  const bool negative = (swap ? b : a).Negative();
+  // big x 2^64 and small x 2^(64 - d) in two words each: small's high word
+  // small >> d, its low word the d bits shifted out, (small << 1) << (63 - d)
+  // (nothing for d = 0).
+  const std::uint64_t small_hi = small >> d;
+  const std::uint64_t small_lo = (small << 1) << (63 - d);
+  if (a.Negative() == b.Negative()) {
+    const std::uint64_t hi = big + small_hi;
+    if (hi >= big) {
+      result = RoundNormal(negative, exponent, {hi, small_lo});
+    } else {  // a carry out of the top word: one place right, the bit shifted out kept as sticky
+      result = RoundNormal(negative, exponent + 1,
+                           {(hi >> 1) | kIntegerBit, (hi << 63) | (small_lo >> 1) | (small_lo & 1)});
+    }
     return true;
   }
-  const auto top = static_cast<std::uint64_t>(total >> 64);
-  const int shift = top != 0 ? wide::LeadingZeros64(top) : 64 + wide::LeadingZeros64(static_cast<std::uint64_t>(total));
-  const int biased = ea + 1 - shift;
+  // |big| >= |small|: the difference is at least 0, in two words exactly.
+  const std::uint64_t lo = 0 - small_lo;
+  const std::uint64_t hi = big - small_hi - (small_lo != 0 ? 1u : 0u);
+  if (hi == 0) return false;  // a cancellation of 64 places or more (or to nothing): the general sum's
+  const int shift = wide::LeadingZeros64(hi);
+  const int biased = exponent - shift;
   if (biased < 1) return false;
-  result = RoundNormal(negative, biased, wide::FromNative(total << shift));
+  result = RoundNormal(negative, biased, {(hi << shift) | ((lo >> 1) >> (63 - shift)), lo << shift});
   return true;
-#else
-  const wide::U128 x{a.significand >> 1, a.significand << 63};
-  const wide::U128 y = wide::ShiftRight({b.significand >> 1, b.significand << 63}, d);
-  const wide::U128 total = negative == b.Negative() ? x + y : x - y;
-  if (total.hi == 0 && total.lo == 0) {
-    result = Zero(false);
-    return true;
-  }
-  const int shift = wide::LeadingZeros(total);  // 0 or 1 for a sum: x and y are below 2^127
-  const int biased = ea + 1 - shift;
-  if (biased < 1) return false;
-  result = RoundNormal(negative, biased, wide::ShiftLeft(total, shift));
-  return true;
-#endif
 }
 
 // a + b, or a - b when subtract is set, for the operands' own signs; the
