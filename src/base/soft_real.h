@@ -309,25 +309,12 @@ constexpr Binary80 Subtract(Binary80 a, Binary80 b) { return detail::Sum(a, b, t
 
 namespace detail {
 
-// a x b, the short product first unless `general` asks for the general one
-// alone.
-constexpr Binary80 Product(Binary80 a, Binary80 b, bool general) {
+DROSKELM_SOFT_COLD constexpr Binary80 GeneralProduct(Binary80 a, Binary80 b) {
   const bool negative = a.Negative() != b.Negative();
   if (!(IsNormal(a) && IsNormal(b))) {
     if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
     if (IsInfinity(a) || IsInfinity(b)) return IsZero(a) || IsZero(b) ? kIndefinite : Infinity(negative);
     if (IsZero(a) || IsZero(b)) return Zero(negative);
-  }
-  if (!general && IsNormal(a) && IsNormal(b)) {
-    // The short product: two significands with their top bits set make 127
-    // or 128 bits, exact, and a normal result needs no slide.
-    const wide::U128 product = wide::Multiply(a.significand, b.significand);
-    const int biased = a.BiasedExponent() + b.BiasedExponent() - kBinary80Bias;
-    if ((product.hi & kIntegerBit) != 0) {
-      if (biased + 1 >= 1) return RoundNormal(negative, biased + 1, product);
-    } else if (biased >= 1) {
-      return RoundNormal(negative, biased, wide::ShiftLeft(product, 1));
-    }
   }
   const Unpacked x = Unpack(a);
   const Unpacked y = Unpack(b);
@@ -339,6 +326,24 @@ constexpr Binary80 Product(Binary80 a, Binary80 b, bool general) {
     product = wide::ShiftLeft(product, 1);
   }
   return RoundPack(negative, exponent, product);
+}
+
+// a x b, the short product first unless `general` asks for the general one
+// alone. The short product: two significands with their top bits set make
+// 127 or 128 bits, exact, and a result that is normal before rounding needs
+// no slide into the denormals.
+DROSKELM_SOFT_INLINE constexpr Binary80 Product(Binary80 a, Binary80 b, bool general) {
+  if (!general && IsNormal(a) && IsNormal(b)) {
+    const bool negative = a.Negative() != b.Negative();
+    const wide::U128 product = wide::Multiply(a.significand, b.significand);
+    const int biased = a.BiasedExponent() + b.BiasedExponent() - kBinary80Bias;
+    if ((product.hi & kIntegerBit) != 0) {
+      if (biased + 1 >= 1) return RoundNormal(negative, biased + 1, product);
+    } else if (biased >= 1) {
+      return RoundNormal(negative, biased, {(product.hi << 1) | (product.lo >> 63), product.lo << 1});
+    }
+  }
+  return GeneralProduct(a, b);
 }
 
 }  // namespace detail
