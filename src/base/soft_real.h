@@ -155,14 +155,16 @@ constexpr Binary80 FromUint64(std::uint64_t v) { return FromMagnitude(false, v);
 namespace detail {
 
 // The short sum: a + b for two normal operands whose exponents differ by at
-// most 63, and whose sum is not denormal (it answers false there, and the
-// general sum below takes over). With |a| >= |b| (exponent, then
-// significand), both significands are placed in 128 bits, a's at bits
-// 63..126 and b's d = ea - eb places lower, which d <= 63 keeps whole: the
-// sum or difference is then exact in 128 bits (below 2^128 for a sum of two
-// numbers below 2^127), and its top 64 bits after normalisation are the
-// significand and the 64 below them say exactly how to round: above, at or
-// below half. No sticky bit is needed, and the rounding is the general one's.
+// most 63, and whose sum is neither denormal nor a cancellation of 64 places
+// or more (it answers false there, and the general sum below takes over).
+// With |big| >= |small| (exponent, then significand), big's significand is
+// the high word and small's, d places lower, two words: the d <= 63 places
+// keep it whole, so the sum or difference is exact in two words (a sum's
+// carry out of the top moves one place right, the bit shifted out OR-ed
+// into the lowest as a sticky bit, which only ever separates "above half"
+// from "exactly half"). The top word after normalisation is the significand
+// and the word below it says how to round: above, at or below half. The
+// rounding is the general one's.
 DROSKELM_SOFT_INLINE constexpr bool ShortSum(Binary80 a, Binary80 b, Binary80& result) {
   const int ea = a.BiasedExponent(), eb = b.BiasedExponent();
   const bool swap = eb > ea || (eb == ea && b.significand > a.significand);
@@ -609,20 +611,21 @@ class SoftRunningSum {
   // one more when the bits below are above half or exactly half with
   // V >> k odd: a shift and a comparison.
   constexpr std::int32_t Rounded() const {
-    if (in_units_ && v_.sign_exponent == units_of_ && round_shift_ != 0) {
+    if (round_shift_ != 0) {
       const std::uint64_t whole = v_.significand >> round_shift_;
-      const std::uint64_t rest = v_.significand & ((std::uint64_t{1} << round_shift_) - 1);
-      const std::uint64_t half = std::uint64_t{1} << (round_shift_ - 1);
+      const std::uint64_t rest = v_.significand & round_mask_;
+      const std::uint64_t half = round_mask_ / 2 + 1;
       return static_cast<std::int32_t>(whole + ((rest > half ? 1u : 0u) | (rest == half ? whole & 1 : 0u)));
     }
     return soft::RoundToInt32(v_);
   }
+  // The units hold for v's binade as long as the steps stay in it: only
+  // the general sum moves v out, and it finds the units again.
   constexpr void Step() {
-    if (in_units_ && v_.sign_exponent == units_of_) {
+    if (in_units_) {
       const std::uint64_t sum = v_.significand + whole_;
       if (sum >= v_.significand && sum != ~0ULL) {  // no carry, and one more unit stays in the binade
-        const std::uint64_t up = fraction_ > soft::kIntegerBit ? 1 : fraction_ == soft::kIntegerBit ? (sum & 1) : 0;
-        v_.significand = sum + up;
+        v_.significand = sum + (up_ | (tie_ & sum));
         return;
       }
     }
@@ -634,23 +637,26 @@ class SoftRunningSum {
   constexpr void FindUnits() {
     in_units_ = soft::IsNormal(v_) && !v_.Negative() && soft::IsNormal(step_) && !step_.Negative() &&
                 v_.BiasedExponent() > step_.BiasedExponent();
-    if (!in_units_) return;
-    units_of_ = v_.sign_exponent;
     const int k = kBinary80Bias + 63 - v_.BiasedExponent();
-    round_shift_ = k >= 34 && k <= 63 ? k : 0;
+    round_shift_ = in_units_ && k >= 34 && k <= 63 ? k : 0;
+    round_mask_ = round_shift_ != 0 ? (std::uint64_t{1} << round_shift_) - 1 : 0;
+    if (!in_units_) return;
     const int d = v_.BiasedExponent() - step_.BiasedExponent();  // 1 or more
     const std::uint64_t m = step_.significand;
     whole_ = d < 64 ? m >> d : 0;
-    fraction_ = d < 64 ? m << (64 - d) : d == 64 ? m : d < 128 ? m >> (d - 64) : 0;
+    const std::uint64_t fraction = d < 64 ? m << (64 - d) : d == 64 ? m : d < 128 ? m >> (d - 64) : 0;
+    up_ = fraction > soft::kIntegerBit ? 1 : 0;      // above half a unit: one more
+    tie_ = fraction == soft::kIntegerBit ? 1 : 0;    // exactly half: one more when the sum is odd
   }
 
   Binary80 v_;
   Binary80 step_;
   bool in_units_ = false;
-  std::uint16_t units_of_ = 0;  // the sign and exponent of the binade whose units these are
-  int round_shift_ = 0;         // k for Rounded, or 0 outside 34..63
+  int round_shift_ = 0;           // k for Rounded, or 0 outside 34..63
+  std::uint64_t round_mask_ = 0;  // 2^k - 1
   std::uint64_t whole_ = 0;
-  std::uint64_t fraction_ = 0;
+  std::uint64_t up_ = 0;
+  std::uint64_t tie_ = 0;
 };
 
 }  // namespace dk
