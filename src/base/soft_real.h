@@ -372,8 +372,9 @@ constexpr Binary80 Divide(Binary80 a, Binary80 b) {
   }
   const wide::QuotientRemainder qr = wide::Divide(numerator, y.significand);
   const std::uint64_t rest = y.significand - qr.remainder;
-  return RoundPack(negative, exponent,
-                   {qr.quotient, detail::RoundingBits(qr.remainder != 0, qr.remainder > rest, qr.remainder == rest)});
+  const wide::U128 bits{qr.quotient, detail::RoundingBits(qr.remainder != 0, qr.remainder > rest, qr.remainder == rest)};
+  if (exponent + kBinary80Bias >= 1) return RoundNormal(negative, exponent + kBinary80Bias, bits);
+  return RoundPack(negative, exponent, bits);
 }
 
 namespace detail {
@@ -449,7 +450,8 @@ constexpr Binary80 SquareRootGuessed(Binary80 a, bool by_digits) {
   // it lies above root + 1/2 exactly when the remainder exceeds root.
   const bool inexact = remainder.hi != 0 || remainder.lo != 0;
   const bool above_half = remainder.hi != 0 || remainder.lo > root;
-  return RoundPack(false, x.exponent >> 1, {root, RoundingBits(inexact, above_half, false)});
+  // A root is always normal: half an exponent of at least -16446 is far above -16382.
+  return RoundNormal(false, (x.exponent >> 1) + kBinary80Bias, {root, RoundingBits(inexact, above_half, false)});
 }
 
 }  // namespace detail
