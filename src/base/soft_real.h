@@ -391,7 +391,7 @@ constexpr std::uint64_t RootGuessByDigits(wide::U128 n) {
 }
 
 // The same guess from double precision, without a division of 128 bits.
-// n.hi >= 2^62 as a double is within 2^-53 of itself, relative; its
+// n.hi >= 2^62 as a double is within 2^-52 of itself, relative; its
 // correctly rounded root times 2^32, s, is within 2^-52 of sqrt(n) (n.lo
 // adds below 2^-62): within 2^12 of the root. One step of Newton's method
 // in double, s + (n - s^2) / (2 s), the remainder exact in integers (below
@@ -403,14 +403,27 @@ constexpr std::uint64_t RootGuessByDigits(wide::U128 n) {
 // establishes r^2 <= n < (r + 1)^2 in integers, and a worse guess would
 // only cost more of its steps.
 inline std::uint64_t RootGuessFromDouble(wide::U128 n) {
-  constexpr double kTwo32 = 4294967296.0, kTwo64 = 18446744073709551616.0;
-  const double s = std::sqrt(static_cast<double>(n.hi)) * kTwo32;
-  const std::uint64_t seed = s >= kTwo64 ? ~0ULL : static_cast<std::uint64_t>(s);
+  // The conversions go through signed 64-bit integers, which every machine
+  // converts in one instruction: n.hi halved (a bit less of a seed's
+  // precision, 2^-62), the seed in [2^63, 2^64] less 2^63 (exact: a double
+  // there is a multiple of 2^11), and the remainder without its 15 lowest
+  // bits (below 2^-48 of a step, or nothing of one below 2^-49).
+  constexpr double kTwo31 = 2147483648.0, kTwo63 = 9223372036854775808.0, kTwo64 = 18446744073709551616.0;
+  const double s = std::sqrt(static_cast<double>(static_cast<std::int64_t>(n.hi >> 1)) * 2.0) * (2.0 * kTwo31);
+  std::uint64_t seed = kIntegerBit;
+  if (s >= kTwo64) {
+    seed = ~0ULL;
+  } else if (s >= kTwo63) {
+    seed = static_cast<std::uint64_t>(static_cast<std::int64_t>(s - kTwo63)) + kIntegerBit;
+  }
   const wide::U128 square = wide::Multiply(seed, seed);
   const bool below = wide::Less(square, n);
   const wide::U128 rest = below ? wide::Sub(n, square) : wide::Sub(square, n);
-  const double step = (static_cast<double>(rest.hi) * kTwo64 + static_cast<double>(rest.lo)) / (2.0 * static_cast<double>(seed));
-  const std::uint64_t whole = step < 0x1p62 ? static_cast<std::uint64_t>(step + 0.5) : 0;  // and a NaN no step
+  const double rest_d = rest.hi < (std::uint64_t{1} << 14)
+                            ? static_cast<double>(static_cast<std::int64_t>((rest.hi << 49) | (rest.lo >> 15))) * 32768.0
+                            : static_cast<double>(rest.hi) * kTwo64;
+  const double step = rest_d / (2.0 * static_cast<double>(static_cast<std::int64_t>(seed >> 1)) * 2.0);
+  const std::uint64_t whole = step < 0x1p62 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(step + 0.5)) : 0;  // and a NaN no step
   if (below) return seed > ~0ULL - whole ? ~0ULL : seed + whole;
   return whole >= seed ? 0 : seed - whole;
 }
