@@ -1,12 +1,11 @@
 // The page with game controllers, through a stand-in for the browser's
 // navigator.getGamepads: the pads a test sets are what the game samples.
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  demoFinalChecksum, frames, launchBrowser, openPage, removeTempDirs, servePage, traceOfDemo, waitFrames,
-  waitForRunEnd, waitForScreen, workWithData,
+  firstOfEachAction, frames, launchBrowser, openPage, playOfSavedDemo, removeTempDirs, servePage, waitFrames,
+  waitForRunEnd, waitForScreen,
 } from './support.mjs';
 
 let server;
@@ -112,34 +111,16 @@ describe('game controllers', () => {
     assert.equal(end.code, 0);
     assert.deepEqual(page.errors, []);
 
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-demo')]);
-    const work = workWithData();
-    const demo = path.join(work, 'pad.demo');
-    await download.saveAs(demo);
-    assert.equal(demoFinalChecksum(demo), end.checksum);
+    const trace = await playOfSavedDemo(page, end, () => page.click('#save-demo'));
     await page.close();
-
-    const trace = traceOfDemo('pad.demo', work).filter((t) => t.Screen === 'play');
-    const start = trace[0];
-    const a = Number(start.PlayerAngle);
-    const ahead = (t) => (Number(t.PlayerX) - Number(start.PlayerX)) * Math.cos(a) +
-                         (Number(t.PlayerY) - Number(start.PlayerY)) * Math.sin(a);
-    const right = (t) => -(Number(t.PlayerX) - Number(start.PlayerX)) * Math.sin(a) +
-                         (Number(t.PlayerY) - Number(start.PlayerY)) * Math.cos(a);
-    const index = (want) => trace.findIndex(want);
-    const moved = index((t) => t.PlayerX !== start.PlayerX || t.PlayerY !== start.PlayerY);
-    const walked = index((t) => ahead(t) > 0.3 && Math.abs(right(t)) < 1e-6);
-    const strafed = index((t) => right(t) > 0.3);
-    const turned = index((t) => t.PlayerAngle !== start.PlayerAngle);
-    const cast = index((t) => t.Ammo < start.Ammo);
-    const map = index((t) => t.MapVisible);
-    const seen = JSON.stringify({ moved, ignoredUntil, walked, strafed, turned, cast, map });
-    assert.ok(trace[moved].Flip > ignoredUntil, `the second pad walked: ${seen}`);
-    assert.ok(walked > 0, `the left stick pushed up did not walk: ${seen}`);
-    assert.ok(strafed > walked, `the left stick pushed right did not strafe: ${seen}`);
-    assert.ok(turned > strafed, `the right stick did not turn: ${seen}`);
-    assert.ok(cast > turned, `the south button did not cast: ${seen}`);
-    assert.ok(map > cast, `back did not show the map: ${seen}`);
+    const first = firstOfEachAction(trace);
+    const seen = JSON.stringify({ ...first, ignoredUntil });
+    assert.ok(trace[first.moved].Flip > ignoredUntil, `the second pad walked: ${seen}`);
+    assert.ok(first.walked > 0, `the left stick pushed up did not walk: ${seen}`);
+    assert.ok(first.strafed > first.walked, `the left stick pushed right did not strafe: ${seen}`);
+    assert.ok(first.turned > first.strafed, `the right stick did not turn: ${seen}`);
+    assert.ok(first.cast > first.turned, `the south button did not cast: ${seen}`);
+    assert.ok(first.map > first.cast, `back did not show the map: ${seen}`);
     // A few passes after the pad was pulled the player stands still.
     const after = trace.filter((t) => t.Flip > pulledAt + 8);
     assert.ok(after.length > 5);

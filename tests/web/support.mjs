@@ -230,6 +230,40 @@ export function traceOfDemo(demo, cwd) {
   return fs.readFileSync(path.join(cwd, 'trace.jsonl'), 'utf8').trim().split('\n').map((line) => JSON.parse(line));
 }
 
+// Saves the demo of the recorded run that ended as `end` ({code, checksum})
+// through `save` (the click or the tap on "Save the demo"), checks that it
+// holds the run's final state, and returns the desktop's trace of its play.
+export async function playOfSavedDemo(page, end, save) {
+  const [download] = await Promise.all([page.waitForEvent('download'), save()]);
+  const work = workWithData();
+  const demo = path.join(work, 'saved.demo');
+  await download.saveAs(demo);
+  if (demoFinalChecksum(demo) !== end.checksum) throw new Error('the saved demo does not end as the run did');
+  return traceOfDemo('saved.demo', work).filter((t) => t.Screen === 'play');
+}
+
+// The first picture of a trace of play at which each action shows: the
+// player moved at all, walked ahead alone (more than 0.3 of a cell, not
+// sideways), stood more than 0.3 to the right of the start, turned, cast
+// (a fireball less) and showed the map; -1 for none.
+export function firstOfEachAction(trace) {
+  const start = trace[0];
+  const a = Number(start.PlayerAngle);
+  const dx = (t) => Number(t.PlayerX) - Number(start.PlayerX);
+  const dy = (t) => Number(t.PlayerY) - Number(start.PlayerY);
+  const ahead = (t) => dx(t) * Math.cos(a) + dy(t) * Math.sin(a);
+  const right = (t) => -dx(t) * Math.sin(a) + dy(t) * Math.cos(a);
+  const index = (want) => trace.findIndex(want);
+  return {
+    moved: index((t) => t.PlayerX !== start.PlayerX || t.PlayerY !== start.PlayerY),
+    walked: index((t) => ahead(t) > 0.3 && Math.abs(right(t)) < 1e-6),
+    strafed: index((t) => right(t) > 0.3),
+    turned: index((t) => t.PlayerAngle !== start.PlayerAngle),
+    cast: index((t) => t.Ammo < start.Ammo),
+    map: index((t) => t.MapVisible),
+  };
+}
+
 // The desktop build; its standard error and exit code.
 export function runDesktop(args, cwd) {
   const r = spawnSync(desktop, args, { cwd, encoding: 'utf8', env: { ...process.env, DISPLAY: '' }, timeout: 600000 });

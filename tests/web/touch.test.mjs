@@ -2,12 +2,11 @@
 // keys and mouse motion the keyboard and the mouse give, so that a game
 // played so replays on the desktop.
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import {
-  Fingers, demoFinalChecksum, launchBrowser, openPage, phone, removeTempDirs, servePage, traceOfDemo, waitFrames,
-  waitForRunEnd, waitForScreen, workWithData,
+  Fingers, firstOfEachAction, launchBrowser, openPage, phone, playOfSavedDemo, removeTempDirs, servePage, waitFrames,
+  waitForRunEnd, waitForScreen,
 } from './support.mjs';
 
 let server;
@@ -87,33 +86,15 @@ describe('touch controls', () => {
     assert.equal(end.code, 0);
     assert.deepEqual(page.errors, []);
 
-    const [download] = await Promise.all([page.waitForEvent('download'), page.tap('#save-demo')]);
-    const work = workWithData();
-    const demo = path.join(work, 'touch.demo');
-    await download.saveAs(demo);
-    assert.equal(demoFinalChecksum(demo), end.checksum);
+    // What the game did, as the desktop replays the demo.
+    const trace = await playOfSavedDemo(page, end, () => page.tap('#save-demo'));
     await page.close();
-
-    // What the game did, as the desktop replays it.
-    const trace = traceOfDemo('touch.demo', work).filter((t) => t.Screen === 'play');
-    const start = trace[0];
-    const a = Number(start.PlayerAngle);
-    // How far ahead and to the right of the start the player stands.
-    const ahead = (t) => (Number(t.PlayerX) - Number(start.PlayerX)) * Math.cos(a) +
-                         (Number(t.PlayerY) - Number(start.PlayerY)) * Math.sin(a);
-    const right = (t) => -(Number(t.PlayerX) - Number(start.PlayerX)) * Math.sin(a) +
-                         (Number(t.PlayerY) - Number(start.PlayerY)) * Math.cos(a);
-    const index = (want) => trace.findIndex(want);
-    const walked = index((t) => ahead(t) > 0.3 && Math.abs(right(t)) < 1e-6);
-    const strafed = index((t) => right(t) > 0.3);
-    const turned = index((t) => t.PlayerAngle !== start.PlayerAngle);
-    const cast = index((t) => t.Ammo < start.Ammo);
-    const map = index((t) => t.MapVisible);
-    const seen = JSON.stringify({ walked, strafed, turned, cast, map });
-    assert.ok(walked > 0, `the stick pushed up did not walk: ${seen}`);
-    assert.ok(strafed > walked, `the stick pushed right did not strafe: ${seen}`);
-    assert.ok(turned > strafed, `the drag did not turn: ${seen}`);
-    assert.ok(cast > turned, `the cast button did not cast: ${seen}`);
-    assert.ok(map > cast, `the map button did not show the map: ${seen}`);
+    const first = firstOfEachAction(trace);
+    const seen = JSON.stringify(first);
+    assert.ok(first.walked > 0, `the stick pushed up did not walk: ${seen}`);
+    assert.ok(first.strafed > first.walked, `the stick pushed right did not strafe: ${seen}`);
+    assert.ok(first.turned > first.strafed, `the drag did not turn: ${seen}`);
+    assert.ok(first.cast > first.turned, `the cast button did not cast: ${seen}`);
+    assert.ok(first.map > first.cast, `the map button did not show the map: ${seen}`);
   });
 });
