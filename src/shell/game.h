@@ -21,10 +21,8 @@ const char* ScreenName(Screen screen);
 // platform call, so the order of a session's observers changes nothing.
 class PhaseObserver {
  public:
+  virtual ~PhaseObserver() = default;
   virtual void AtPhase(std::string_view phase) = 0;
-
- protected:
-  ~PhaseObserver() = default;
 };
 
 struct Session {
