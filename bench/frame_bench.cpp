@@ -1,5 +1,6 @@
 // How long a whole pass of the frame loop takes on the shipped maze, without
-// the delay and without presenting the picture, and how long the HUD takes.
+// the delay and without presenting the picture, how long the HUD takes, and
+// how long a picture between two passes takes (--smooth).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,8 +9,11 @@
 #include "gfx/hud.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/game.h"
+#include "shell/in_between.h"
 
 namespace {
+
+using dk::operator""_r;
 
 // The headless platform whose pictures go nowhere. Its clock is virtual:
 // the 5 ms delay of each pass moves it without waiting.
@@ -64,8 +68,38 @@ void BM_Hud(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// One picture between two passes of the game, a quarter of the way from one
+// to the next while the player turns a sixteenth of a turn a pass: what
+// --smooth adds for every picture the display shows between two passes.
+void BM_InBetween(benchmark::State& state) {
+  dk::HeadlessPlatform headless(dk::ParseScript("0 key x\n", "bench"));
+  NoScreen platform(headless);
+  dk::Session session;
+  session.Data = dk::DataDir(dk::ShippedDataDir());
+  session.Seed = 1;
+  auto w = std::make_unique<dk::World>();
+  dk::InBetweens pictures(*w, session);
+  try {
+    dk::StartUp(*w, platform, session);
+  } catch (const dk::LoadError& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  std::int64_t turn = 0;
+  for (int i = 0; i < 2; ++i) {
+    w->PlayerAngle = dk::bench::Heading(turn++);
+    dk::RunFrame(*w, platform, session);
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pictures.Draw(0.25_r).BackBuffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_InBetween)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholePass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholePassWithMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hud)->Unit(benchmark::kMicrosecond);
