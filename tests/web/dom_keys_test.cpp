@@ -17,6 +17,13 @@ struct DomCase {
 BiosKey C(int c) { return BiosKey{static_cast<std::uint8_t>(c), 0}; }
 BiosKey X(int scan) { return BiosKey{0, static_cast<std::uint8_t>(scan)}; }
 
+// The action a touch control stands for.
+Action ActionOfTouch(TouchControl c) {
+  constexpr Action kActionsOfControls[] = {Action::Forward, Action::Back, Action::StrafeLeft, Action::StrafeRight,
+                                           Action::Cast,    Action::Map,  Action::Pause,      Action::Quit};
+  return kActionsOfControls[static_cast<int>(c)];
+}
+
 std::optional<BiosKey> Word(const DomKeyEvent& e) {
   const auto press = DomKeyPress(e);
   if (!press) return std::nullopt;
@@ -79,6 +86,37 @@ TEST(TouchKey, PressesTheUsKeyboardsKeysForTheGamesCommands) {
   }
   EXPECT_FALSE(TouchKey(-1));
   EXPECT_FALSE(TouchKey(kTouchControls));
+}
+
+TEST(TouchKey, PressesAKeyBoundToItsActionWhereThePlayerRebound) {
+  KeyBindings bound;
+  bound.Bind(Action::Forward, "Up W");
+  bound.Bind(Action::Back, "Keypad2");
+  bound.Bind(Action::Cast, "Mouse3");
+  bound.Bind(Action::Map, "M");
+  bound.Bind(Action::Pause, "Pause");
+  const std::pair<TouchControl, const char*> cases[] = {
+      {TouchControl::Forward, "KeyW"},  // a letter first
+      {TouchControl::Back, "Numpad2"},
+      {TouchControl::StrafeLeft, "KeyA"},
+      {TouchControl::Cast, "Space"},  // only a mouse button: the default key
+      {TouchControl::Map, "KeyM"},
+      {TouchControl::Pause, "Pause"},
+      {TouchControl::Escape, "Escape"},
+      {TouchControl::AnyKey, "Enter"},
+  };
+  for (bool by_layout : {false, true}) {
+    for (const auto& [control, want] : cases) {
+      const auto key = TouchKey(static_cast<int>(control), bound, by_layout);
+      ASSERT_TRUE(key) << want;
+      EXPECT_EQ(key->Code, want) << by_layout;
+      if (control == TouchControl::Cast || control == TouchControl::AnyKey) continue;
+      const auto press = DomKeyPress(*key);
+      ASSERT_TRUE(press) << want;
+      EXPECT_EQ(bound.ActionOf(KeyIdOf(*press, by_layout)), ActionOfTouch(control)) << want;
+    }
+  }
+  EXPECT_FALSE(TouchKey(kTouchControls, bound, false));
 }
 
 TEST(KeptFromGame, LeavesTheBrowsersKeysAndThePagesScreenshotKey) {

@@ -97,4 +97,26 @@ describe('touch controls', () => {
     assert.ok(first.cast > first.turned, `the cast button did not cast: ${seen}`);
     assert.ok(first.map > first.cast, `the map button did not show the map: ${seen}`);
   });
+
+  it('walk with the keys the player bound to walking', async () => {
+    const page = await openPage(browser.context, server.url, '?start=no&seed=5&forward=Up&keys=layout');
+    await page.tap('#record');
+    await waitForScreen(page, 'title');
+    const fingers = await Fingers.on(page);
+    const { width, height } = phone.viewport;
+    await fingers.tap(width * 0.75, height / 2);
+    await waitForScreen(page, 'play');
+    await fingers.down(1, width * 0.2, height * 0.6);
+    await fingers.move(1, width * 0.2, height * 0.6 - 60, 3);
+    await waitFrames(page, 25);
+    await fingers.up(1);
+    await fingers.tap(...await Fingers.centre(page, '#touch-esc'));
+    await waitForScreen(page, 'credits');
+    await fingers.tap(width * 0.75, height / 2);
+    const end = await waitForRunEnd(page);
+    assert.equal(end.code, 0);
+    const trace = await playOfSavedDemo(page, end, () => page.tap('#save-demo'));
+    await page.close();
+    assert.ok(firstOfEachAction(trace).walked > 0, 'the stick did not walk with forward bound to Up');
+  });
 });

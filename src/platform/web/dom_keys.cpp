@@ -1,7 +1,9 @@
 #include "platform/web/dom_keys.h"
 
 #include <array>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace dk {
 
@@ -153,6 +155,46 @@ std::optional<DomKeyEvent> TouchKey(int control) {
   }};
   if (control < 0 || control >= kTouchControls) return std::nullopt;
   return kKeys[static_cast<std::size_t>(control)];
+}
+
+namespace {
+
+// Every key DomKeyPress knows, as KeyboardEvent's code and the US keyboard's
+// key: the letters first.
+const std::vector<std::pair<std::string, std::string>>& UsKeys() {
+  static const auto keys = [] {
+    std::vector<std::pair<std::string, std::string>> k;
+    for (char c = 'A'; c <= 'Z'; ++c) k.emplace_back(std::string("Key") + c, std::string(1, static_cast<char>(c - 'A' + 'a')));
+    for (char c = '0'; c <= '9'; ++c) k.emplace_back(std::string("Digit") + c, std::string(1, c));
+    for (const TypingKey& t : kPunctuation) k.emplace_back(std::string(t.Code), std::string(1, t.Char));
+    k.emplace_back("Space", " ");
+    for (const auto& [code, key] : kNamed) k.emplace_back(std::string(code), std::string(code));
+    for (int f = 1; f <= 12; ++f) k.emplace_back("F" + std::to_string(f), "F" + std::to_string(f));
+    return k;
+  }();
+  return keys;
+}
+
+// The action each touch control stands for, in TouchControl's order; "any
+// key" has none.
+constexpr std::array<std::optional<Action>, kTouchControls> kTouchActions = {
+    Action::Forward, Action::Back, Action::StrafeLeft, Action::StrafeRight, Action::Cast,
+    Action::Map,     Action::Pause, Action::Quit,      std::nullopt,
+};
+
+}  // namespace
+
+std::optional<DomKeyEvent> TouchKey(int control, const KeyBindings& bindings, bool by_layout) {
+  const auto given = TouchKey(control);
+  if (!given) return std::nullopt;
+  const auto action = kTouchActions[static_cast<std::size_t>(control)];
+  if (!action) return given;
+  for (const auto& [code, key] : UsKeys()) {
+    const DomKeyEvent event{code, key};
+    const auto press = DomKeyPress(event);
+    if (press && bindings.ActionOf(KeyIdOf(*press, by_layout)) == action) return event;
+  }
+  return given;
 }
 
 bool KeptFromGame(std::string_view code, bool ctrl, bool meta) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/pc/bios_keys.h"
+#include "platform/pc/key_bindings.h"
 
 namespace dk {
 
@@ -39,5 +40,12 @@ inline constexpr int kTouchControls = 9;
 // The US keyboard's key event for touch control number `control`; nothing
 // for a number that names no control.
 std::optional<DomKeyEvent> TouchKey(int control);
+
+// The same where the player bound the actions to other keys: the US key
+// event of a key bound to the control's action (a letter before any other
+// key), so that the control does what its action does; the default key for
+// a control with no action ("any key") or whose action has no key bound
+// (only mouse buttons), and nothing for a number that names no control.
+std::optional<DomKeyEvent> TouchKey(int control, const KeyBindings& bindings, bool by_layout);
 
 }  // namespace dk

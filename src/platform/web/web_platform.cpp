@@ -78,6 +78,10 @@ class WebHost final : public EmulatedPc {
         picture_(options.Canvas),
         canvas_(options.Canvas),
         start_ms_(emscripten_get_now()) {
+    // The touch controls press the keys the player bound to their actions.
+    for (int c = 0; c < kTouchControls; ++c) {
+      touch_keys_[static_cast<std::size_t>(c)] = dk::TouchKey(c, options.Bindings, options.KeysByLayout);
+    }
     Listen(true);
     g_host = this;
     EmscriptenPointerlockChangeEvent lock{};
@@ -98,7 +102,8 @@ class WebHost final : public EmulatedPc {
   }
 
   void TouchKey(int control, bool down) {
-    const auto key = dk::TouchKey(control);
+    if (control < 0 || control >= kTouchControls) return;
+    const auto& key = touch_keys_[static_cast<std::size_t>(control)];
     if (!key) return;
     if (!down) {
       KeyUp(kTouchPosition - control);
@@ -271,6 +276,7 @@ class WebHost final : public EmulatedPc {
   };
   static constexpr double kPadPollMs = 4;
 
+  std::array<std::optional<DomKeyEvent>, kTouchControls> touch_keys_{};
   PadWatch pads_;
   PcPads pad_events_{*this};
   double pads_polled_ms_ = -1e9;
