@@ -868,7 +868,8 @@ class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 std::string AbsentDisplay() {
   int n = 4000;
   while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
-  return ":" + std::to_string(n);
+  std::string display = ":";
+  return display.append(std::to_string(n));
 }
 
 TEST_P(NoDisplay, OneLinePointingToHeadlessAndTimedemo) {

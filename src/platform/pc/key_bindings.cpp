@@ -104,7 +104,10 @@ KeyId KeyIdOfName(std::string_view name) {
 
 std::string KeyNames() {
   std::string list;
-  for (const Named& n : Names()) list += (list.empty() ? "" : " ") + std::string(n.Name);
+  for (const Named& n : Names()) {
+    if (!list.empty()) list += ' ';
+    list += n.Name;
+  }
   return list;
 }
 
@@ -117,7 +120,9 @@ void KeyBindings::Bind(Action action, std::string_view keys) {
   for (const std::string_view word : Words(keys)) {
     const KeyId id = KeyIdOfName(word);
     if (id == kNoKey) {
-      throw std::invalid_argument("\"" + std::string(word) + "\" is not the name of a key or mouse button");
+      std::string problem = "\"";
+      problem.append(word).append("\" is not the name of a key or mouse button");
+      throw std::invalid_argument(problem);
     }
     if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
       throw std::invalid_argument(NameOf(id) + " is named twice");
