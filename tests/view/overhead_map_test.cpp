@@ -176,8 +176,12 @@ TEST(OverheadMap, MatchesTheMapAsDescribedEverywhere) {
     } else {
       for (auto& cell : w->MapGrid) cell = RandomBelow(rng, 100) < 20 * maze ? static_cast<std::uint8_t>(1 + RandomBelow(rng, 250)) : 0;
     }
+    // A hair inside a whole number and beyond the range of the portable
+    // build's fixed point too, where it sums the reals.
     const Real places[][2] = {{10.5_r, 20.25_r}, {0.0_r, 0.0_r},   {-0.5_r, 32.0_r}, {63.99_r, 63.99_r},
-                              {64.0_r, 10.0_r},  {70.0_r, -5.0_r}, {32.0_r, 64.5_r}, {1.0_r / 3.0_r, 61.7_r}};
+                              {64.0_r, 10.0_r},  {70.0_r, -5.0_r}, {32.0_r, 64.5_r}, {1.0_r / 3.0_r, 61.7_r},
+                              {1.0_r - 1e-18_r, 5.0_r - 1e-17_r}, {-1.0_r + 1e-18_r, 40.0_r + 1e-16_r},
+                              {2000.5_r, 3.0_r}};
     const Real angles[] = {0.0_r, kHalfPi, kPi, 3.0_r * kHalfPi, kTwoPi, -0.1_r, 1e-12_r, kHalfPi - 1e-15_r, 7.5_r};
     for (const auto& place : places) {
       for (int k = 0; k < 12; ++k) {
