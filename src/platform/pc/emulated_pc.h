@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,20 @@ struct PcSettings {
   // Deflections below this share of the full one count as none.
   double PadDeadZone = 0.25;
 };
+
+// The PC's settings out of a host's options (the window's, the page's),
+// which name them alike; the BIOS count starts at the local time of day now.
+template <class HostOptions>
+PcSettings PcSettingsOf(const HostOptions& options) {
+  PcSettings settings;
+  settings.MouseSensitivity = options.MouseSensitivity;
+  settings.PassesPerSecond = options.PassesPerSecond;
+  settings.StartTimeOfDayMs = LocalTimeOfDayMs(std::chrono::system_clock::now());
+  settings.KeysByLayout = options.KeysByLayout;
+  settings.PcRepeat = options.PcRepeat;
+  settings.Bindings = options.Bindings;
+  return settings;
+}
 
 // A game controller's parts, as SDL's game controller API and the browser's
 // standard gamepad name them.

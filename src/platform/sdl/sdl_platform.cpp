@@ -9,13 +9,7 @@ namespace dk {
 namespace {
 
 PcSettings Settings(const SdlOptions& options) {
-  PcSettings settings;
-  settings.MouseSensitivity = options.MouseSensitivity;
-  settings.PassesPerSecond = options.PassesPerSecond;
-  settings.StartTimeOfDayMs = LocalTimeOfDayMs(std::chrono::system_clock::now());
-  settings.KeysByLayout = options.KeysByLayout;
-  settings.PcRepeat = options.PcRepeat;
-  settings.Bindings = options.Bindings;
+  PcSettings settings = PcSettingsOf(options);
   settings.PadSensitivity = options.PadSensitivity;
   settings.PadInvert = options.PadInvert;
   settings.PadDeadZone = options.PadDeadZone;

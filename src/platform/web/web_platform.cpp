@@ -58,23 +58,12 @@ void StopIfRequested() {
   }
 }
 
-PcSettings Settings(const WebOptions& options) {
-  PcSettings settings;
-  settings.MouseSensitivity = options.MouseSensitivity;
-  settings.PassesPerSecond = options.PassesPerSecond;
-  settings.StartTimeOfDayMs = LocalTimeOfDayMs(std::chrono::system_clock::now());
-  settings.KeysByLayout = options.KeysByLayout;
-  settings.PcRepeat = options.PcRepeat;
-  settings.Bindings = options.Bindings;
-  return settings;
-}
-
 // The page as the emulated PC's host: the browser's clock, yields to the
 // browser as its waits, the browser's events for the PC, the canvas.
 class WebHost final : public EmulatedPc {
  public:
   explicit WebHost(const WebOptions& options)
-      : EmulatedPc(Settings(options)),
+      : EmulatedPc(PcSettingsOf(options)),
         picture_(options.Canvas),
         canvas_(options.Canvas),
         start_ms_(emscripten_get_now()) {
