@@ -1,26 +1,17 @@
 // The window's controls given in the page's address, as the window's
 // settings file names them.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { canvasPixels, differing, launchBrowser, openPage, servePage, waitFrames, waitForRunEnd, waitForScreen } from './support.mjs';
+import {
+  canvasPixels, differing, openPage, pageAndBrowser, waitForRunEnd, waitForScreen, waitFrames,
+} from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const on = pageAndBrowser();
 
 describe('controls in the address', () => {
   it('binds forward to Up and W to nothing, and refuses a key that is none', async () => {
-    const page = await openPage(browser.context, server.url, '?seed=4&forward=Up&keyboard=pc');
+    const page = await openPage(on.browser.context, on.server.url, '?seed=4&forward=Up&keyboard=pc');
     await waitForScreen(page, 'title');
     await page.keyboard.press('x');
     await waitForScreen(page, 'play');
@@ -35,7 +26,7 @@ describe('controls in the address', () => {
     assert.ok(differing(still, await canvasPixels(page)) > 500, 'Up did not walk');
     await page.close();
 
-    const bad = await openPage(browser.context, server.url, '?forward=Upp');
+    const bad = await openPage(on.browser.context, on.server.url, '?forward=Upp');
     const end = await waitForRunEnd(bad);
     assert.equal(end.code, 1);
     const message = await bad.evaluate(() => document.getElementById('message').textContent);

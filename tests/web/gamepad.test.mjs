@@ -1,26 +1,13 @@
 // The page with game controllers, through a stand-in for the browser's
 // navigator.getGamepads: the pads a test sets are what the game samples.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
 import {
-  firstOfEachAction, frames, launchBrowser, openPage, playOfSavedDemo, removeTempDirs, servePage, waitFrames,
-  waitForRunEnd, waitForScreen,
+  firstOfEachAction, frames, openPage, pageAndBrowser, playOfSavedDemo, waitForRunEnd, waitForScreen, waitFrames,
 } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  removeTempDirs();
-});
+const on = pageAndBrowser();
 
 // The standard mapping's places.
 const South = 0, East = 1, Back = 8, Start = 9;
@@ -59,7 +46,7 @@ async function pressPad(page, index, buttons) {
 
 describe('game controllers', () => {
   it('walk, strafe, turn, cast, show the map, pause and end the game, the first pad pressed playing', async () => {
-    const page = await openPage(browser.context, server.url, '?start=no&seed=5', standInForGamepads);
+    const page = await openPage(on.browser.context, on.server.url, '?start=no&seed=5', standInForGamepads);
     await page.click('#record');
     await waitForScreen(page, 'title');
     await setPad(page, 0);

@@ -4,26 +4,14 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
 import {
-  canvasPixels, decodeIndexedPng, demoFinalChecksum, differing, frames, launchBrowser, openPage, repo, rgbAt,
-  runDesktop, removeTempDirs, servePage, waitFrames, waitForRunEnd, waitForScreen, workWithData,
+  canvasPixels, decodeIndexedPng, demoFinalChecksum, differing, frames, openPage, pageAndBrowser, repo, rgbAt,
+  runDesktop, waitForRunEnd, waitForScreen, waitFrames, workWithData,
 } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  removeTempDirs();
-});
+const on = pageAndBrowser();
 
 // Where the picture has the colour `rgb`.
 function maskOf(pixels, rgb) {
@@ -47,7 +35,7 @@ function desktopTitlePicture() {
 
 // Opens the page (with `query`) and leaves the title screen: the game is in play.
 async function openInPlay(query) {
-  const page = await openPage(browser.context, server.url, query);
+  const page = await openPage(on.browser.context, on.server.url, query);
   await waitForScreen(page, 'title');
   await page.keyboard.press('x');
   await waitForScreen(page, 'play');
@@ -70,7 +58,7 @@ async function endThroughTheCredits(page, meanwhile = async () => {}) {
 
 describe('the picture', () => {
   it('shows the title picture exactly as the headless harness draws it', async () => {
-    const page = await openPage(browser.context, server.url, '?seed=1');
+    const page = await openPage(on.browser.context, on.server.url, '?seed=1');
     await waitForScreen(page, 'title');
     const shown = await canvasPixels(page);
     const want = desktopTitlePicture();
@@ -82,7 +70,7 @@ describe('the picture', () => {
   });
 
   it('scales the canvas to 4:3 with sharp pixels, as large as the page allows', async () => {
-    const page = await openPage(browser.context, server.url, '?start=no');
+    const page = await openPage(on.browser.context, on.server.url, '?start=no');
     const box = await page.evaluate(() => {
       const c = document.getElementById('screen');
       const r = c.getBoundingClientRect();
@@ -118,7 +106,7 @@ describe('runs one after the other', () => {
 
 describe('screenshots', () => {
   it('saves the picture at 1600 x 1200 on F9 and on the button, each pixel 5 x 6', async () => {
-    const page = await openPage(browser.context, server.url, '?seed=1');
+    const page = await openPage(on.browser.context, on.server.url, '?seed=1');
     await waitForScreen(page, 'title');
     for (const how of ['F9', 'button']) {
       const [download] = await Promise.all([
@@ -159,7 +147,7 @@ describe('screenshots', () => {
 
 describe('a game with the keyboard and the mouse', () => {
   it('plays from the title through the map to the credits, the game taking its keys', async () => {
-    const page = await openPage(browser.context, server.url, '?seed=4');
+    const page = await openPage(on.browser.context, on.server.url, '?seed=4');
     await waitForScreen(page, 'title');
     // Every key the game takes has its default action prevented (Tab would
     // move the focus, Space scroll, Backspace go back).
@@ -285,7 +273,7 @@ describe('demos', () => {
 
   it('replays a demo recorded on the desktop to the same final state, at its pace and timed', async () => {
     const { demo, recorded } = recordTour(240);
-    const page = await openPage(browser.context, server.url, '?start=no');
+    const page = await openPage(on.browser.context, on.server.url, '?start=no');
     const paced = await dropAndRun(page, demo, 'tour.demo');
     assert.equal(await page.evaluate(() => document.getElementById('message').textContent), '');
     assert.equal(paced.code, 0);
@@ -305,7 +293,7 @@ describe('demos', () => {
 
   it('replays a demo whatever its file is called, also the name of the page\'s own data folder', async () => {
     const { demo, recorded } = recordTour(60);
-    const page = await openPage(browser.context, server.url, '?start=no');
+    const page = await openPage(on.browser.context, on.server.url, '?start=no');
     for (const name of ['data', 'recorded.demo', 'Textures']) {
       const end = await dropAndRun(page, demo, name);
       assert.equal(await page.evaluate(() => document.getElementById('message').textContent), '', name);
@@ -316,7 +304,7 @@ describe('demos', () => {
   });
 
   it('records a game whose demo the desktop replays to the same final state', async () => {
-    const page = await openPage(browser.context, server.url, '?start=no');
+    const page = await openPage(on.browser.context, on.server.url, '?start=no');
     await page.click('#record');
     await waitForScreen(page, 'title');
     await page.keyboard.press('x');
@@ -363,7 +351,7 @@ describe('bad files from the player', () => {
   it('has cases to run', () => assert.ok(cases.length >= 10, cases.join(' ')));
 
   it('shows the desktop message for each bad map or texture, and the page keeps working', async () => {
-    const page = await openPage(browser.context, server.url, '?start=no');
+    const page = await openPage(on.browser.context, on.server.url, '?start=no');
     for (const name of cases) {
       const data = path.join(badDir, name, 'data');
       const files = fs.readdirSync(data, { recursive: true })
@@ -385,7 +373,7 @@ describe('bad files from the player', () => {
   });
 
   it('shows the desktop message for a bad demo dropped on the page', async () => {
-    const page = await openPage(browser.context, server.url, '?start=no');
+    const page = await openPage(on.browser.context, on.server.url, '?start=no');
     for (const name of ['demo-corrupted', 'demo-truncated', 'demo-empty', 'demo-newer-format', 'demo-binary-garbage']) {
       const file = path.join(badDir, name, 'data/run.demo');
       await page.evaluate(() => delete document.body.dataset.exitCode);
@@ -400,7 +388,7 @@ describe('bad files from the player', () => {
   });
 
   it('tells the player of a demo recorded on other files to load those files, the page having no --data', async () => {
-    const page = await openPage(browser.context, server.url, '?start=no');
+    const page = await openPage(on.browser.context, on.server.url, '?start=no');
     await page.setInputFiles('#demo-file', path.join(repo, 'tests/demos/hall-tour.demo'));
     const end = await waitForRunEnd(page);
     const message = await page.evaluate(() => document.getElementById('message').textContent);

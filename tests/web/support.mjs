@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -74,6 +75,24 @@ export async function launchBrowser(options = {}) {
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// The page served and a browser (launchBrowser's `options`) for the tests
+// of one file: started before them, closed after them, and the temporary
+// folders they made removed. The object's `server` (its `url`) and `browser`
+// (its `context`) are there once the tests run.
+export function pageAndBrowser(options) {
+  const on = {};
+  before(async () => {
+    on.server = await servePage();
+    on.browser = await launchBrowser(options);
+  });
+  after(async () => {
+    await on.browser?.close();
+    await on.server?.close();
+    removeTempDirs();
+  });
+  return on;
 }
 
 // Opens the page (query: e.g. "?seed=7") and waits until the game runs;

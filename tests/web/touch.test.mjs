@@ -2,30 +2,18 @@
 // keys and mouse motion the keyboard and the mouse give, so that a game
 // played so replays on the desktop.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
 import {
-  Fingers, firstOfEachAction, launchBrowser, openPage, phone, playOfSavedDemo, removeTempDirs, servePage, waitFrames,
-  waitForRunEnd, waitForScreen,
+  Fingers, firstOfEachAction, openPage, pageAndBrowser, phone, playOfSavedDemo, waitForRunEnd, waitForScreen,
+  waitFrames,
 } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await servePage();
-  browser = await launchBrowser(phone);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  removeTempDirs();
-});
+const on = pageAndBrowser(phone);
 
 describe('touch controls', () => {
   it('fill the screen with the picture and carry the controls over it', async () => {
-    const page = await openPage(browser.context, server.url, '?seed=5');
+    const page = await openPage(on.browser.context, on.server.url, '?seed=5');
     await waitForScreen(page, 'title');
     const shown = await page.evaluate(() => {
       const r = document.getElementById('screen').getBoundingClientRect();
@@ -44,7 +32,7 @@ describe('touch controls', () => {
   });
 
   it('walk, strafe, turn, cast and open the map by touch alone, in a demo the desktop replays', async () => {
-    const page = await openPage(browser.context, server.url, '?start=no&seed=5');
+    const page = await openPage(on.browser.context, on.server.url, '?start=no&seed=5');
     await page.tap('#record');
     await waitForScreen(page, 'title');
     const fingers = await Fingers.on(page);
@@ -99,7 +87,7 @@ describe('touch controls', () => {
   });
 
   it('walk with the keys the player bound to walking', async () => {
-    const page = await openPage(browser.context, server.url, '?start=no&seed=5&forward=Up&keys=layout');
+    const page = await openPage(on.browser.context, on.server.url, '?start=no&seed=5&forward=Up&keys=layout');
     await page.tap('#record');
     await waitForScreen(page, 'title');
     const fingers = await Fingers.on(page);
