@@ -28,7 +28,8 @@ namespace {
 const std::set<std::string> kSettings = [] {
   std::set<std::string> names = {"--fullscreen", "--scale", "--integer-scale", "--mouse-sensitivity",
                                  "--raw-screenshots", "--fps", "--flash", "--keys", "--keyboard",
-                                 "--pad-sensitivity", "--pad-invert", "--pad-dead-zone", "--rumble"};
+                                 "--pad-sensitivity", "--pad-invert", "--pad-dead-zone", "--rumble",
+                                 "--smooth", "--vsync"};
   for (const ActionInfo& a : kActions) names.insert("--" + std::string(a.Setting));
   return names;
 }();
@@ -208,6 +209,31 @@ void Describe(CLI::App& app, RunOptions* o) {
         ->expected(1, kMaxKeysABinding)
         ->group("Controls");
   }
+  app.add_option_function<std::string>(
+         "--smooth",
+         [o](const std::string& text) {
+           if (text.empty() || text == "true") {
+             o->Sdl.Smooth = true;
+           } else if (text == "false") {
+             o->Sdl.Smooth = false;
+           } else if (text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos &&
+                      std::stoi(text) >= 1 && std::stoi(text) <= 100) {
+             o->Smooth = std::stoi(text);
+           } else {
+             throw CLI::ValidationError("--smooth", QuoteForMessage(text) +
+                                                        " is neither true, false nor a number of pictures from 1 to 100");
+           }
+         },
+         "Pictures between the passes at the display's rate, each pass's own shown one pass later (default "
+         "false). With --headless, --smooth N draws N pictures between every two passes of play (with --dump-frames "
+         "written as DIR/frame-NNNNNN-K.png before the frame they lead into)")
+      ->expected(0, 1)
+      ->type_name("[N]")
+      ->group("Window");
+  app.add_flag_function(
+         "--vsync,!--no-vsync", [o](std::int64_t count) { o->Sdl.Vsync = count > 0; },
+         "Presents wait for the display's refresh, never slowing the passes (default: with --smooth)")
+      ->group("Window");
   app.add_option("--config", o->Config,
                  "Settings file to read: the Window options above as name = value lines "
                  "(default: ~/.config/droskelm/droskelm.ini where it exists)")
@@ -230,12 +256,6 @@ void Describe(CLI::App& app, RunOptions* o) {
       ->group("Headless");
   app.add_option("--dump-frames", o->DumpFrames, "Write every picture as DIR/frame-NNNNNN.png")
       ->type_name("DIR")
-      ->group("Headless");
-  app.add_option("--smooth", o->Smooth,
-                 "Draw N pictures between every two passes of play, from the states in between "
-                 "(with --dump-frames written as DIR/frame-NNNNNN-K.png before the frame they lead into)")
-      ->type_name("N")
-      ->check(CLI::Range(1, 100))
       ->group("Headless");
   app.add_option("--trace", o->Trace, "Write the world at every picture as JSON lines (\"-\": standard output)")
       ->type_name("FILE")
@@ -412,7 +432,10 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
   const int demo_modes = (o->Record ? 1 : 0) + (o->PlayDemo ? 1 : 0) + (o->TimeDemo ? 1 : 0);
   if (demo_modes > 1) return fail("--record, --playdemo and --timedemo exclude each other");
   if (o->Script && !o->Headless) return fail("--script needs --headless");
-  if (o->Smooth > 0 && !o->Headless) return fail("--smooth N needs --headless");
+  if (o->Smooth > 0 && !o->Headless) {
+    return fail("--smooth N is the harness's (with --headless); the window's --smooth takes no number");
+  }
+  if (o->Sdl.Smooth && o->Headless) return fail("with --headless, --smooth takes N, the pictures between two passes");
   if (o->Smooth > 0 && (o->PlayDemo || o->TimeDemo)) return fail("--smooth N applies to a run of play, not to a replay");
   if ((o->PlayDemo || o->TimeDemo) && o->Script) return fail("a demo brings its own input; --script does not apply");
   if ((o->PlayDemo || o->TimeDemo) && o->Seed) return fail("a demo brings its own seed; --seed does not apply");

@@ -14,6 +14,7 @@
 // signal to end; the recorder then never sees that call, and the demo is cut
 // before it.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -69,14 +70,39 @@ std::unique_ptr<dk::HeadlessPlatform> MakeHeadless(const dk::RunOptions& options
   return headless;
 }
 
-std::unique_ptr<dk::Platform> MakeWindow(const dk::RunOptions& options) {
+// --smooth in the window: the pictures between passes, drawn when the
+// window asks from its pass wait. The window shows them below every wrapper:
+// the frame output, the recorder and the game never see them.
+class PicturesForTheWindow final : public dk::PicturesBetweenPasses {
+ public:
+  PicturesForTheWindow(const dk::World& world, dk::Session& session) : pictures_(world, session) {}
+  bool Ready() const override { return pictures_.Ready(); }
+  const std::uint8_t* Draw(std::int64_t part, std::int64_t whole) override {
+    return pictures_.Draw(dk::Real(static_cast<std::int32_t>(part)) / dk::Real(static_cast<std::int32_t>(whole)))
+        .BackBuffer.data();
+  }
+
+ private:
+  dk::InBetweens pictures_;
+};
+
+std::unique_ptr<PicturesForTheWindow> MakeWindowPictures(const dk::RunOptions& options, const dk::World& world,
+                                                         dk::Session& session) {
+  if (!options.Sdl.Smooth || !options.OpensWindow()) return nullptr;
+  return std::make_unique<PicturesForTheWindow>(world, session);
+}
+
+std::unique_ptr<dk::Platform> MakeWindow(const dk::RunOptions& options, dk::PicturesBetweenPasses* pictures) {
 #if defined(DROSKELM_HAVE_SDL)
   dk::SdlOptions sdl = options.Sdl;
   sdl.PassesPerSecond = options.PassesPerSecond();
+  sdl.Pictures = pictures;
+  if (const char* log = std::getenv("DROSKELM_PRESENT_LOG")) sdl.PresentLog = log;
   return dk::MakeSdlPlatform(sdl);
 #else
   // A build without SDL2 (-DDROSKELM_SDL=OFF) has every headless run, but no window to play or watch in.
   (void)options;
+  (void)pictures;
   throw dk::LoadError("this build has no window (it was built without SDL2): use --headless or --timedemo");
 #endif
 }
@@ -106,7 +132,8 @@ std::unique_ptr<dk::InBetweens> DrawInBetweens(const dk::RunOptions& options, dk
   return in_betweens;
 }
 
-std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::Session& session) {
+std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::Session& session,
+                                       dk::PicturesBetweenPasses* pictures) {
   if (options.Headless) {
     std::vector<dk::ScriptEvent> script;
     if (options.Script) script = dk::LoadScript(*options.Script);
@@ -118,7 +145,7 @@ std::unique_ptr<dk::Platform> MakeBase(const dk::RunOptions& options, const dk::
     }
     return headless;
   }
-  return MakeWindow(options);
+  return MakeWindow(options, pictures);
 }
 
 // Clears the last words on every way out of the scope that set them.
@@ -141,8 +168,9 @@ int Play(const dk::RunOptions& options) {
     sums = dk::DemoDataSums(session.Data);
     demo_file = std::make_unique<dk::DemoFileOutput>(*options.Record);
   }
-  std::unique_ptr<dk::Platform> base = MakeBase(options, session);
   auto world = std::make_unique<dk::World>();
+  const auto window_pictures = MakeWindowPictures(options, *world, session);
+  std::unique_ptr<dk::Platform> base = MakeBase(options, session, window_pictures.get());
   // A hurt rumbles the window's game controller, beside the platform calls.
   std::unique_ptr<dk::HurtRumble> rumble;
   if (auto* pc = dynamic_cast<dk::EmulatedPc*>(base.get()); pc != nullptr && options.Rumbles()) {
@@ -198,13 +226,14 @@ int Replay(const dk::RunOptions& options) {
 
   // The screen: the window to watch in, or the headless one, whose clock is
   // virtual so that every delay costs nothing.
+  auto world = std::make_unique<dk::World>();
+  const auto window_pictures = MakeWindowPictures(options, *world, session);
   std::unique_ptr<dk::Platform> screen;
   if (!options.OpensWindow()) {
     screen = MakeHeadless(options);
   } else {
-    screen = MakeWindow(options);
+    screen = MakeWindow(options, window_pictures.get());
   }
-  auto world = std::make_unique<dk::World>();
   dk::DemoPlayerOptions player_options;
   player_options.Name = file.string();
   player_options.Pace = !timing;

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/sdl/window_host.h"
@@ -21,12 +22,18 @@ PcSettings Settings(const SdlOptions& options) {
 WindowHost::WindowHost(const SdlOptions& options)
     : EmulatedPc(Settings(options)),
       raw_screenshots_(options.RawScreenshots),
+      pictures_(options.Smooth ? options.Pictures : nullptr),
+      vsync_(options.Vsync.value_or(options.Smooth)),
+      pace_us_(options.PassesPerSecond > 0 ? 1'000'000 / options.PassesPerSecond : 0),
       start_(Clock::now()),
-      screen_(WindowLook{options.Fullscreen, options.Scale, options.IntegerScale, options.WindowTitle}) {}
+      screen_(WindowLook{options.Fullscreen, options.Scale, options.IntegerScale, options.WindowTitle}) {
+  if (!options.PresentLog.empty()) present_log_ = std::fopen(options.PresentLog.c_str(), "w");
+}
 
 WindowHost::~WindowHost() {
   CloseWindow();
   ClosePads();
+  if (present_log_ != nullptr) std::fclose(present_log_);
 }
 
 std::int64_t WindowHost::HostNowUs() {
@@ -37,7 +44,60 @@ std::int64_t WindowHost::HostNowUs() {
 // message to the window may reach the X server after the window has been
 // closed, and the X error ends the program.)
 void WindowHost::HostWait(std::int64_t us) {
+  if (betweens_due_ && !Paused() && screen_.IsOpen()) {
+    ShowBetweens(HostNowUs() + us);
+    return;
+  }
   if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+void WindowHost::SleepUntil(std::int64_t us) {
+  const std::int64_t left = us - HostNowUs();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left));
+}
+
+// With --smooth a pass flips its picture before it moves anything, so the
+// state it leads to is not known yet: each pass's own picture is shown at
+// the next pass's flip, and the pictures in the wait between lead into it.
+// Away from play (the title, the end) the pictures are shown as they come.
+void WindowHost::HostShowScreen(const std::uint8_t* pixels) {
+  if (pictures_ == nullptr) {
+    Shown(screen_.Show(pixels));
+    return;
+  }
+  const std::int64_t now = HostNowUs();
+  if (flip_us_ >= 0) pass_us_ = pace_us_ > 0 ? pace_us_ : std::max<std::int64_t>(now - flip_us_, 1);
+  flip_us_ = now;
+  const bool ready = pictures_->Ready();
+  betweens_due_ = ready && held_valid_;
+  Shown(screen_.Show(betweens_due_ ? held_.data() : pixels));
+  presented_us_ = now;
+  std::copy(pixels, pixels + kScreenBytes, held_.begin());
+  held_valid_ = ready;
+}
+
+// A picture at every refresh of the display until `until_us` or the end of
+// a pass after the flip, the fraction of the pass gone since the flip of the
+// way to the pass's own picture.
+void WindowHost::ShowBetweens(std::int64_t until_us) {
+  for (;;) {
+    const std::int64_t due = presented_us_ + period_us_;
+    if (due >= until_us) break;
+    SleepUntil(due);
+    const std::int64_t now = HostNowUs();
+    const std::int64_t part = now - flip_us_;
+    if (part >= pass_us_) break;
+    Shown(screen_.Show(pictures_->Draw(part, pass_us_)));
+    // Late by more than a refresh: the next is a refresh from now.
+    presented_us_ = now - due < period_us_ ? due : now;
+  }
+  SleepUntil(until_us);
+}
+
+void WindowHost::Shown(bool changed) {
+  if (present_log_ == nullptr || !changed) return;
+  std::fprintf(present_log_, "%lld\n", static_cast<long long>(HostNowUs()));
+  std::fflush(present_log_);
 }
 
 void WindowHost::HostSetVideoMode(std::int32_t mode) {
@@ -46,6 +106,11 @@ void WindowHost::HostSetVideoMode(std::int32_t mode) {
     return;
   }
   screen_.Open();
+  const int refresh = screen_.RefreshRate();
+  period_us_ = 1'000'000 / refresh;
+  // Vsync never slows the passes: where the pace is faster than the
+  // display, their own presents do not wait for it.
+  screen_.SetVsync(vsync_ && pace_us_ > 0 && pace_us_ >= period_us_);
   StartPads();
   focused_ = screen_.HasInputFocus();
   Capture(focused_);

@@ -3,13 +3,28 @@
 // BIOS-like keyboard buffer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/pc/key_bindings.h"
 #include "platform/platform.h"
 
 namespace dk {
+
+// --smooth: the pictures between the last two passes, drawn by the shell
+// when the window asks from its pass wait. The window shows them; the game
+// and the wrappers above the window never see them.
+class PicturesBetweenPasses {
+ public:
+  virtual ~PicturesBetweenPasses() = default;
+  // Whether there is something between two pictures (the game is in play).
+  virtual bool Ready() const = 0;
+  // The picture `part`/`whole` of the way from the last pass but one to the
+  // last (kScreenBytes palette indices, valid until the next call).
+  virtual const std::uint8_t* Draw(std::int64_t part, std::int64_t whole) = 0;
+};
 
 struct SdlOptions {
   bool Fullscreen = false;        // desktop fullscreen, never a mode change
@@ -25,6 +40,14 @@ struct SdlOptions {
   double PadSensitivity = 1.0;    // a game controller's turning speed
   bool PadInvert = false;         // its right stick turns the other way
   double PadDeadZone = 0.25;      // deflections below this share count as none
+  bool Smooth = false;            // pictures between the passes at the display's rate
+  std::optional<bool> Vsync;      // wait for the display's refresh; unset: with Smooth
+  // With Smooth, what draws the pictures between passes (not owned; it
+  // outlives the platform).
+  PicturesBetweenPasses* Pictures = nullptr;
+  // Where the window writes a line for every picture it shows that differs
+  // from the one before (DROSKELM_PRESENT_LOG, for the window's tests); none: empty.
+  std::string PresentLog;
 };
 
 // Makes the platform; the window opens when the game sets the graphics mode.

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <map>
 
 #include "platform/pc/emulated_pc.h"
@@ -30,7 +32,7 @@ class WindowHost final : public EmulatedPc {
   void HostWait(std::int64_t us) override;
   void HostPump() override;
   void HostSetVideoMode(std::int32_t mode) override;
-  void HostShowScreen(const std::uint8_t* pixels) override { screen_.Show(pixels); }
+  void HostShowScreen(const std::uint8_t* pixels) override;
   void HostShowPaused(bool paused) override { screen_.SetPaused(paused); }
 
   // sdl_input.cpp: each event handed to the PC or the window.
@@ -47,7 +49,25 @@ class WindowHost final : public EmulatedPc {
   void HostRumble(int pad, std::int32_t ms) override;
   void ClosePads();
 
+  // --smooth: the pictures between passes, shown from the pass wait at the
+  // display's rate (sdl_platform.cpp).
+  void ShowBetweens(std::int64_t until_us);
+  void SleepUntil(std::int64_t us);
+  // A picture went to the window; `changed`: it differs from the one before.
+  void Shown(bool changed);
+
   bool raw_screenshots_;
+  PicturesBetweenPasses* pictures_;
+  bool vsync_;
+  std::int64_t pace_us_;             // a pass at the pace; 0: none
+  std::int64_t period_us_ = 16'667;  // a refresh of the display
+  std::int64_t pass_us_ = 33'333;    // the last pass's length
+  std::int64_t flip_us_ = -1;        // when the last pass flipped
+  std::int64_t presented_us_ = 0;    // when the window last showed a picture
+  bool betweens_due_ = false;        // in the wait after this flip
+  bool held_valid_ = false;
+  std::array<std::uint8_t, kScreenBytes> held_{};  // the last pass's own picture, shown at the next flip
+  std::FILE* present_log_ = nullptr;
   Clock::time_point start_;
   WindowScreen screen_;
   bool focused_ = false;

@@ -149,9 +149,24 @@ void WindowScreen::SetPalette(const DacColours& colours) {
   shown_valid_ = false;
 }
 
-void WindowScreen::Show(const std::uint8_t* pixels) {
+bool WindowScreen::Show(const std::uint8_t* pixels) {
+  const bool changed = !std::equal(pixels, pixels + screen_.size(), screen_.begin());
   std::copy(pixels, pixels + screen_.size(), screen_.begin());
   Draw(false);
+  return changed;
+}
+
+void WindowScreen::SetVsync(bool on) {
+  if (renderer_ != nullptr) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+}
+
+int WindowScreen::RefreshRate() const {
+  constexpr int kUnreported = 60;
+  if (window_ == nullptr) return kUnreported;
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) return kUnreported;
+  return mode.refresh_rate;
 }
 
 void WindowScreen::SetPaused(bool paused) {

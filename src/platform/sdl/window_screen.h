@@ -40,8 +40,13 @@ class WindowScreen {
   bool HasInputFocus() const;
 
   void SetPalette(const DacColours& colours);
-  // Takes a new picture (kScreenBytes palette indices) and shows it.
-  void Show(const std::uint8_t* pixels);
+  // Takes a new picture (kScreenBytes palette indices) and shows it; true
+  // when it differs from the one shown before.
+  bool Show(const std::uint8_t* pixels);
+  // Presents wait for the display's refresh, where the renderer can.
+  void SetVsync(bool on);
+  // The display's refresh rate under the window; 60 where it reports none.
+  int RefreshRate() const;
   // Shows the last picture again, and the bars around it: the window was
   // opened, uncovered or resized.
   void Present() { Draw(true); }
