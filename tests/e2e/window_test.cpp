@@ -661,6 +661,58 @@ TEST_F(WindowTest, PlaysAtThirtyPassesASecondByDefault) {
   ExpectCleanExit();
 }
 
+// --smooth shows pictures between the passes at the display's rate (Xvfb
+// reports none: 60 a second), each distinct while the player walks; without
+// it the window shows the passes' own, 30 a second. The window's own count:
+// a line in DROSKELM_PRESENT_LOG for every picture that differs from the one
+// before. A demo recorded meanwhile replays headless, without in-betweens,
+// to the same end. Loose ranges, for a loaded machine.
+class SmoothTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SmoothTest, ShowsPicturesBetweenThePassesAndTheDemoReplaysWithoutThem) {
+  const bool smooth = GetParam();
+  const fs::path log = scratch_ / "presents.log";
+  const fs::path demo = scratch_ / "walk.demo";
+  std::vector<std::string> env = Env();
+  env.push_back("SDL_RENDER_DRIVER=software");
+  env.push_back("DROSKELM_PRESENT_LOG=" + log.string());
+  std::vector<std::string> argv = {DROSKELM_BINARY, "--data", DROSKELM_DATA_DIR, "--seed", kSeed, "--trace", "-",
+                                   "--record", demo.string(), "--no-vsync"};
+  if (smooth) argv.push_back("--smooth");
+  game_ = std::make_unique<Process>(argv, env, scratch_ / "game.out", scratch_ / "game.err");
+  const std::string window = WaitForWindow();
+  Keys(window, {"x"});
+  ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong)) << "the title did not take the key";
+  const auto shown = [&] {
+    const std::string text = Slurp(log);
+    return static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+  };
+  Xdotool({"keydown", "w"});
+  std::this_thread::sleep_for(300ms);
+  const double before = shown();
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(2s);
+  const double after = shown();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  Xdotool({"keyup", "w"});
+  const double rate = (after - before) / seconds;
+  if (smooth) {
+    EXPECT_GT(rate, 50.0);
+  } else {
+    EXPECT_GE(rate, 20.0);
+    EXPECT_LE(rate, 36.0);
+  }
+  SendWindowClose(display_, std::stoul(window));
+  ExpectCleanExit();
+  const ToolResult replay = RunTool({DROSKELM_BINARY, "--headless", "--playdemo", demo.string(), "--data",
+                                     DROSKELM_DATA_DIR},
+                                    Environment({"DISPLAY"}, {}), scratch_, kLong);
+  EXPECT_EQ(replay.Code, 0) << replay.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, SmoothTest, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? std::string("Smooth") : std::string("Plain"); });
+
 // A demo recorded without a pace (the harness's 5 ms a pass) plays back in
 // the window at 30 passes a second, far slower than it was recorded, to the
 // same end: the player checks the world against the recording throughout.
