@@ -230,9 +230,14 @@ void Describe(CLI::App& app, RunOptions* o) {
       ->expected(0, 1)
       ->type_name("[N]")
       ->group("Window");
-  app.add_flag_function(
-         "--vsync,!--no-vsync", [o](std::int64_t count) { o->Sdl.Vsync = count > 0; },
+  app.add_option_function<std::string>(
+         "--vsync", [o](const std::string& text) { o->Sdl.Vsync = text.empty() || text == "true" || text == "1"; },
          "Presents wait for the display's refresh, never slowing the passes (default: with --smooth)")
+      ->expected(0, 1)
+      ->check(CLI::Validator([](const std::string& value) { return value.empty() ? std::string() : kOnOff(value); }, ""))
+      ->type_name("")
+      ->group("Window");
+  app.add_flag_callback("--no-vsync", [o] { o->Sdl.Vsync = false; }, "Presents never wait for the display's refresh")
       ->group("Window");
   app.add_option("--config", o->Config,
                  "Settings file to read: the Window options above as name = value lines "

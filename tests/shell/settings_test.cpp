@@ -238,6 +238,45 @@ TEST_F(SettingsTest, OnOffSettingsTakeTrueFalseOneAndZero) {
   }
 }
 
+// --smooth is the window's flag (smooth = true|false) and the harness's
+// number of pictures a pass; --vsync is unset (with --smooth) unless given.
+TEST_F(SettingsTest, SmoothIsTheWindowsFlagAndTheHarnesssNumber) {
+  Write(Own(), "smooth = true\nvsync = false\n");
+  RunOptions o;
+  std::string err;
+  ASSERT_EQ(Parse({}, &o, &err), ParseOutcome::Run) << err;
+  EXPECT_TRUE(o.Sdl.Smooth);
+  EXPECT_EQ(o.Sdl.Vsync, std::optional<bool>(false));
+  RunOptions over;
+  ASSERT_EQ(Parse({"--smooth=false", "--vsync"}, &over, &err), ParseOutcome::Run) << err;
+  EXPECT_FALSE(over.Sdl.Smooth);
+  EXPECT_EQ(over.Sdl.Vsync, std::optional<bool>(true));
+  fs::remove(Own());
+  RunOptions plain;
+  ASSERT_EQ(Parse({"--smooth"}, &plain, &err), ParseOutcome::Run) << err;
+  EXPECT_TRUE(plain.Sdl.Smooth);
+  EXPECT_FALSE(plain.Sdl.Vsync.has_value());
+  RunOptions harness;
+  ASSERT_EQ(Parse({"--headless", "--smooth", "3"}, &harness, &err), ParseOutcome::Run) << err;
+  EXPECT_EQ(harness.Smooth, 3);
+  EXPECT_FALSE(harness.Sdl.Smooth);
+
+  const std::pair<std::vector<std::string>, const char*> refused[] = {
+      {{"--smooth", "3"},
+       "droskelm: --smooth N is the harness's (with --headless); the window's --smooth takes no number (see --help)\n"},
+      {{"--headless", "--smooth"},
+       "droskelm: with --headless, --smooth takes N, the pictures between two passes (see --help)\n"},
+      {{"--smooth=0"},
+       "droskelm: --smooth: \"0\" is neither true, false nor a number of pictures from 1 to 100 (see --help)\n"},
+      {{"--vsync=maybe"}, "droskelm: --vsync: \"maybe\" is not true, false, 1 or 0 (see --help)\n"},
+  };
+  for (const auto& [args, says] : refused) {
+    RunOptions bad;
+    EXPECT_EQ(Parse(args, &bad, &err), ParseOutcome::ExitError) << args.back();
+    EXPECT_EQ(err, says);
+  }
+}
+
 TEST_F(SettingsTest, AByteOrderMarkBeforeTheFirstNameIsSkipped) {
   Write(Own(), "\xEF\xBB\xBFscale = 4\n");
   RunOptions o;
