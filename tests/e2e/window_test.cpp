@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -605,8 +606,12 @@ TEST_F(WindowTest, APadWalksWithItsLeftStickAndTurnsWithItsRight) {
   // Under an emulator the shim is the emulated program's: qemu hands it on,
   // and the host's own programs (the shell, qemu) never try to load it.
   env.push_back(std::string(DROSKELM_PRELOAD_VARIABLE) + DROSKELM_PAD_SHIM);
-  // A sanitizer's runtime need not come first for the shim.
-  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  // A sanitizer's runtime need not come first for the shim: added to the
+  // options the run was given (the first of two same names is the one read).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::erase_if(env, [](const std::string& e) { return e.starts_with("ASAN_OPTIONS="); });
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0");
   env.push_back("DROSKELM_TEST_PAD=1.0:b1:1,1.2:b1:0,2.0:a1:-32767,3.0:a1:0,3.5:a2:30000,4.5:a2:0,"
                 "5.0:a1:-32767,6.0:x0:0");
   game_ = std::make_unique<Process>(
