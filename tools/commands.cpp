@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "base/os.h"
 #include "contact_sheet.h"
 #include "map_check.h"
 #include "maze.h"
@@ -36,7 +37,7 @@ std::optional<int> Parse(CLI::App& app, int argc, const char* const* argv, std::
 }
 
 bool EndsWithPng(const fs::path& p) {
-  std::string ext = p.extension().string();
+  std::string ext = Utf8OfPath(p.extension());
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext == ".png";
@@ -71,7 +72,7 @@ int RunMapGen(int argc, const char* const* argv, std::ostream& out, std::ostream
     return 0;
   }
   try {
-    WriteTextFile(output, text, "map file");
+    WriteTextFile(PathFromUtf8(output), text, "map file");
   } catch (const ToolError& e) {
     err << e.what() << "\n";
     return 1;
@@ -96,7 +97,7 @@ int RunMapCheck(int argc, const char* const* argv, std::ostream& out, std::ostre
 
   MapReport report;
   try {
-    report = CheckMapFile(map);
+    report = CheckMapFile(PathFromUtf8(map));
   } catch (const LoadError& e) {
     err << e.what() << "\n";
     return 1;
@@ -104,7 +105,7 @@ int RunMapCheck(int argc, const char* const* argv, std::ostream& out, std::ostre
   out << FormatReport(report);
   if (!png.empty() && report.HasGrid) {
     try {
-      WriteRgbaPng(png, MapPicture(report, scale));
+      WriteRgbaPng(PathFromUtf8(png), MapPicture(report, scale));
       out << png << ": picture of the maze\n";
     } catch (const std::exception& e) {
       err << e.what() << "\n";
@@ -147,7 +148,7 @@ int RunTexConv(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << "droskelm-texconv: --contact-sheet takes no other files\n";
         return 1;
       }
-      WriteRgbaPng(sheet[1], ContactSheet(ReadTextureSet(sheet[0])));
+      WriteRgbaPng(PathFromUtf8(sheet[1]), ContactSheet(ReadTextureSet(PathFromUtf8(sheet[0]))));
       out << sheet[1] << ": contact sheet of " << sheet[0] << "\n";
       return 0;
     }
@@ -160,7 +161,7 @@ int RunTexConv(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << outfile << ": a PNG becomes a texture file; name the output e.g. tex1.dat\n";
         return 1;
       }
-      const RgbaImage image = ReadPng(in);
+      const RgbaImage image = ReadPng(PathFromUtf8(in));
       const TextureImage texture = TextureFromRgba(image, in);
       int clear = 0, approximate = 0;
       std::set<std::uint8_t> used;
@@ -176,7 +177,7 @@ int RunTexConv(int argc, const char* const* argv, std::ostream& out, std::ostrea
           if (!(PaletteRgb(t) == Rgb{p[0], p[1], p[2]})) ++approximate;
         }
       }
-      WriteTextFile(outfile, TextureFileText(texture), "texture file");
+      WriteTextFile(PathFromUtf8(outfile), TextureFileText(texture), "texture file");
       out << outfile << ": " << texture.Side << " x " << texture.Side << " texture, " << used.size()
           << " colour letters, " << clear << " transparent texels";
       if (approximate > 0) out << "; " << approximate << " pixels were not palette colours and took the nearest";
@@ -187,8 +188,8 @@ int RunTexConv(int argc, const char* const* argv, std::ostream& out, std::ostrea
       err << outfile << ": a texture file becomes a PNG; name the output e.g. tex1.png\n";
       return 1;
     }
-    const TextureImage texture = ReadTextureFile(in);
-    WriteRgbaPng(outfile, TextureToRgba(texture, scale));
+    const TextureImage texture = ReadTextureFile(PathFromUtf8(in));
+    WriteRgbaPng(PathFromUtf8(outfile), TextureToRgba(texture, scale));
     out << outfile << ": " << texture.Side << " x " << texture.Side << " texture as a picture\n";
     return 0;
   } catch (const std::exception& e) {
@@ -204,15 +205,15 @@ int RunTexGen(int argc, const char* const* argv, std::ostream& out, std::ostream
   app.add_option("-o,--out", dir, "Folder to write the texture files into")->required()->type_name("DIR");
   if (auto code = Parse(app, argc, argv, out, err)) return *code;
 
-  if (!fs::is_directory(dir)) {
+  if (!fs::is_directory(PathFromUtf8(dir))) {
     err << dir << ": not a folder\n";
     return 1;
   }
   try {
     for (int slot = 1; slot <= kTextureSlots; ++slot) {
-      const fs::path file = fs::path(dir) / SlotFileName(slot);
+      const fs::path file = PathFromUtf8(dir) / SlotFileName(slot);
       WriteTextFile(file, TextureFileText(PaintTexture(slot)), "texture file");
-      out << file.string() << "\n";
+      out << Utf8OfPath(file) << "\n";
     }
   } catch (const ToolError& e) {
     err << e.what() << "\n";

@@ -1,5 +1,6 @@
 #include "contact_sheet.h"
 
+#include "base/os.h"
 #include "mini_font.h"
 #include "world/data_files.h"
 #include "world/textures.h"
@@ -48,7 +49,7 @@ std::string SlotFileName(int slot) {
 }
 
 TextureSet ReadTextureSet(const std::filesystem::path& dir) {
-  if (!std::filesystem::is_directory(dir)) throw ToolError(dir.string() + ": not a folder");
+  if (!std::filesystem::is_directory(dir)) throw ToolError(Utf8OfPath(dir) + ": not a folder");
   const DataDir data(dir);
   const bool data_folder = std::filesystem::is_directory(data.Resolve("Textures"));
   TextureSet set;

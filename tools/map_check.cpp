@@ -5,6 +5,7 @@
 #include <queue>
 #include <sstream>
 
+#include "base/os.h"
 #include "world/data_files.h"
 #include "world/map.h"
 #include "world/text_reader.h"
@@ -302,7 +303,7 @@ MapReport CheckMap(const std::string& input, const std::string& name) {
   return report;
 }
 
-MapReport CheckMapFile(const std::filesystem::path& path) { return CheckMap(ReadWholeFile(path), path.string()); }
+MapReport CheckMapFile(const std::filesystem::path& path) { return CheckMap(ReadWholeFile(path), Utf8OfPath(path)); }
 
 std::string FormatReport(const MapReport& report) {
   std::string out = report.Name + "\n";

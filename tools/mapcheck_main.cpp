@@ -1,5 +1,9 @@
 #include <iostream>
 
+#include "base/os.h"
 #include "commands.h"
 
-int main(int argc, char** argv) { return dk::tools::RunMapCheck(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  dk::UseUtf8Arguments(argc, argv);
+  return dk::tools::RunMapCheck(argc, argv, std::cout, std::cerr);
+}

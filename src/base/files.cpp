@@ -21,13 +21,13 @@ namespace {
 std::string Unreachable(const fs::path& path, const std::string& noun, int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR: return path.string() + ": " + noun + " not found";
-    case ELOOP: return path.string() + ": a loop of symbolic links, not a " + noun;
+    case ENOTDIR: return Utf8OfPath(path) + ": " + noun + " not found";
+    case ELOOP: return Utf8OfPath(path) + ": a loop of symbolic links, not a " + noun;
     case EACCES:
-      return path.string() + ": cannot get to the " + noun + ", a folder on the way is closed (" + std::strerror(err) +
+      return Utf8OfPath(path) + ": cannot get to the " + noun + ", a folder on the way is closed (" + std::strerror(err) +
              ")";
-    case ENAMETOOLONG: return path.string().substr(0, 60) + "...: the path is longer than the system allows";
-    default: return path.string() + ": cannot get to it (" + std::strerror(err) + ")";
+    case ENAMETOOLONG: return Utf8OfPath(path).substr(0, 60) + "...: the path is longer than the system allows";
+    default: return Utf8OfPath(path) + ": cannot get to it (" + std::strerror(err) + ")";
   }
 }
 
@@ -38,21 +38,21 @@ std::string Megabytes(std::uintmax_t bytes) { return std::to_string(bytes >> 20)
 std::string ReadRegularFile(const fs::path& path, const std::string& noun, std::uintmax_t max_bytes) {
   const PathStatus st = StatPath(path);
   if (st.Error != 0) throw LoadError(Unreachable(path, noun, st.Error));
-  if (st.Folder) throw LoadError(path.string() + ": is a folder, not a " + noun);
+  if (st.Folder) throw LoadError(Utf8OfPath(path) + ": is a folder, not a " + noun);
   // A pipe would wait for a writer for ever and a device may never end.
-  if (!st.Regular) throw LoadError(path.string() + ": not a regular file");
+  if (!st.Regular) throw LoadError(Utf8OfPath(path) + ": not a regular file");
   // Refused before a byte is read: a huge (or sparse) file would take
   // gigabytes of memory and many seconds for nothing.
   const std::uintmax_t size = st.Size;
   if (size > max_bytes) {
-    throw LoadError(path.string() + ": " + std::to_string(size) + " bytes, far more than any " + noun +
+    throw LoadError(Utf8OfPath(path) + ": " + std::to_string(size) + " bytes, far more than any " + noun +
                     " the game reads (at most " + Megabytes(max_bytes) + ")");
   }
   // Plain C reads: a stream would report a read error as a short (even empty) file.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), &std::fclose);
   if (!file) {
     const int err = errno;
-    throw LoadError(path.string() + ": cannot open (" + std::strerror(err) + ")");
+    throw LoadError(Utf8OfPath(path) + ": cannot open (" + std::strerror(err) + ")");
   }
   std::string bytes;
   char chunk[65536];
@@ -62,13 +62,13 @@ std::string ReadRegularFile(const fs::path& path, const std::string& noun, std::
     if (got < sizeof chunk) break;
     // A file that grows while it is read.
     if (bytes.size() > max_bytes) {
-      throw LoadError(path.string() + ": far more than any " + noun + " the game reads (at most " +
+      throw LoadError(Utf8OfPath(path) + ": far more than any " + noun + " the game reads (at most " +
                       Megabytes(max_bytes) + ")");
     }
   }
   if (std::ferror(file.get())) {
     const int err = errno;
-    throw LoadError(path.string() + ": read error (" + std::strerror(err) + ")");
+    throw LoadError(Utf8OfPath(path) + ": read error (" + std::strerror(err) + ")");
   }
   return bytes;
 }
@@ -90,7 +90,7 @@ bool HasCrOnlyLineEnds(const std::string& bytes) {
 // Windows: the null device is NUL, in any folder, any case and with any
 // extension ("nul", "C:\\games\\NUL.txt").
 bool IsNullDevice(const fs::path& path) {
-  std::string stem = path.stem().string();
+  std::string stem = Utf8OfPath(path.stem());
   for (char& c : stem) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return stem == "nul";
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -24,6 +25,37 @@ namespace dk {
 namespace fs = std::filesystem;
 
 #ifdef _WIN32
+
+fs::path PathFromUtf8(std::string_view utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string Utf8OfPath(const fs::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+}
+
+void UseUtf8Arguments(int& argc, char**& argv) {
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return;
+  static std::vector<std::string> texts;
+  static std::vector<char*> pointers;
+  texts.clear();
+  for (int i = 0; i < count; ++i) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 1u, '\0');
+    if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), size, nullptr, nullptr);
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    texts.push_back(std::move(text));
+  }
+  ::LocalFree(wide);
+  pointers.clear();
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  argc = count;
+  argv = pointers.data();
+}
 
 fs::path ExecutablePath() {
   // The path can be longer than MAX_PATH; the buffer grows until it fits.
@@ -181,6 +213,12 @@ bool OpenClosedStandardStreams() {
 }
 
 #else
+
+fs::path PathFromUtf8(std::string_view utf8) { return fs::path(std::string(utf8)); }
+
+std::string Utf8OfPath(const fs::path& path) { return path.string(); }
+
+void UseUtf8Arguments(int&, char**&) {}
 
 fs::path ExecutablePath() {
   std::error_code ec;

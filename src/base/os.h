@@ -11,12 +11,25 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dk {
 
 // The running program's own file (for the data installed beside it); empty
 // where the system does not say.
 std::filesystem::path ExecutablePath();
+
+// Paths are UTF-8 text inside the game: a path from such text, and the
+// text of a path (for messages and names). On Windows, where a plain
+// std::string would be read in the system's code page, they convert to and
+// from the wide names; on Linux the bytes pass as they are.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string Utf8OfPath(const std::filesystem::path& path);
+
+// The program's arguments as UTF-8: on Windows read again from the wide
+// command line (the code page would lose what it has no letter for) and
+// argv pointed at them, kept for the life of the program. Nothing on Linux.
+void UseUtf8Arguments(int& argc, char**& argv);
 
 // `when` by the local wall clock; false where the system cannot convert it.
 bool LocalTime(std::time_t when, std::tm& local);

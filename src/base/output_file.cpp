@@ -52,7 +52,7 @@ struct Place {
 
   static Place Of(const fs::path& target) {
     const fs::path place = OutputPlace(target);
-    return Place{IdentityOf(place), IdentityOf(FolderOf(place)), place.filename().string()};
+    return Place{IdentityOf(place), IdentityOf(FolderOf(place)), Utf8OfPath(place.filename())};
   }
   bool operator==(const Place& o) const {
     if (File && o.File) return *File == *o.File;
@@ -149,12 +149,12 @@ void RemoveLeftovers(const fs::path& folder) {
   // By name and identity: a folder made anew where one was is another one.
   static std::set<std::pair<Identity, std::string>> swept;
   const auto id = IdentityOf(folder);
-  if (!id || !swept.insert({*id, folder.string()}).second) return;
+  if (!id || !swept.insert({*id, Utf8OfPath(folder)}).second) return;
 #ifdef _WIN32
   // The folders a player writes to are the player's own.
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const auto pid = LeftoverOf(entry.path().filename().string());
+    const auto pid = LeftoverOf(Utf8OfPath(entry.path().filename()));
     if (!pid || *pid == ProcessId() || *pid <= 0) continue;
     std::error_code kind;
     if (entry.is_symlink(kind) || !entry.is_regular_file(kind) || !ProcessIsGone(*pid)) continue;
@@ -278,10 +278,10 @@ void ProtectInputs(const std::vector<ProtectedFile>& files, const std::vector<Pr
 }
 
 void CheckOutputTarget(const fs::path& target, const std::string& noun) {
-  const std::string cannot = target.string() + ": cannot write the " + noun;
+  const std::string cannot = Utf8OfPath(target) + ": cannot write the " + noun;
   if (target.empty()) throw OutputError("cannot write the " + noun + ": its name is empty");
   const fs::path place = OutputPlace(target);
-  const std::string name = place.filename().string();
+  const std::string name = Utf8OfPath(place.filename());
   if (name.empty() || name == "." || name == "..") throw OutputError(cannot + ": it names a folder, not a file");
   const PathStatus st = StatPath(place);
   if (st.Error == 0) {
@@ -364,14 +364,14 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Fail(int err) {
-  const std::string name = standard_output_ ? std::string("standard output") : target_.string();
+  const std::string name = standard_output_ ? std::string("standard output") : Utf8OfPath(target_);
   const std::string message = name + ": cannot write the " + noun_ + " (" + Reason(err) + ")";
   Discard();
   throw OutputError(message, err);
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  if (fd_ < 0) throw OutputError(target_.string() + ": cannot write the " + noun_ + " (it is closed)");
+  if (fd_ < 0) throw OutputError(Utf8OfPath(target_) + ": cannot write the " + noun_ + " (it is closed)");
   while (!bytes.empty()) {
     const long long n = WriteSome(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/files.h"
+#include "base/os.h"
 #include "base/output_file.h"
 
 namespace dk {
@@ -40,11 +41,11 @@ void WritePng(PngImage& image, const std::filesystem::path& path, const void* pi
               const void* colormap) {
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(image.get(), nullptr, &size, 0, pixels, stride, colormap)) {
-    Fail(path.string(), "cannot make the PNG (" + image.Message() + ")");
+    Fail(Utf8OfPath(path), "cannot make the PNG (" + image.Message() + ")");
   }
   std::string bytes(size, '\0');
   if (!png_image_write_to_memory(image.get(), bytes.data(), &size, 0, pixels, stride, colormap)) {
-    Fail(path.string(), "cannot make the PNG (" + image.Message() + ")");
+    Fail(Utf8OfPath(path), "cannot make the PNG (" + image.Message() + ")");
   }
   bytes.resize(size);
   WriteOutputFile(path, bytes, "picture");
@@ -100,7 +101,7 @@ RgbaImage FinishRgba(PngImage& image, const std::string& name) {
 
 RgbaImage ReadPng(const std::filesystem::path& path) {
   const std::string bytes = ReadWholeFile(path);
-  return ReadPngFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), path.string());
+  return ReadPngFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), Utf8OfPath(path));
 }
 
 RgbaImage ReadPngFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name) {
@@ -115,15 +116,15 @@ std::vector<std::uint8_t> ReadIndexedPng(const std::filesystem::path& path, int*
   const std::string bytes = ReadWholeFile(path);
   PngImage image;
   if (!png_image_begin_read_from_memory(image.get(), bytes.data(), bytes.size())) {
-    Fail(path.string(), "not a PNG file (" + image.Message() + ")");
+    Fail(Utf8OfPath(path), "not a PNG file (" + image.Message() + ")");
   }
-  if ((image->format & PNG_FORMAT_FLAG_COLORMAP) == 0) Fail(path.string(), "not an indexed-colour PNG");
-  if (image->width > kMaxReadSide || image->height > kMaxReadSide) Fail(path.string(), "PNG too large");
+  if ((image->format & PNG_FORMAT_FLAG_COLORMAP) == 0) Fail(Utf8OfPath(path), "not an indexed-colour PNG");
+  if (image->width > kMaxReadSide || image->height > kMaxReadSide) Fail(Utf8OfPath(path), "PNG too large");
   image->format = PNG_FORMAT_RGB_COLORMAP;
   std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(*image.get()));
   std::vector<std::uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(*image.get()));
   if (!png_image_finish_read(image.get(), nullptr, indices.data(), 0, colormap.data())) {
-    Fail(path.string(), "not a readable PNG (" + image.Message() + ")");
+    Fail(Utf8OfPath(path), "not a readable PNG (" + image.Message() + ")");
   }
   *width = static_cast<int>(image->width);
   *height = static_cast<int>(image->height);

@@ -24,6 +24,14 @@ namespace {
 #define DROSKELM_VERSION "0.0.0"
 #endif
 
+// An option naming a file or folder. Its text is UTF-8, which CLI11's own
+// conversion to a path would read in Windows' code page.
+CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::optional<std::filesystem::path>& target,
+                           const std::string& description) {
+  return app.add_option_function<std::string>(
+      name, [&target](const std::string& text) { target = PathFromUtf8(text); }, description);
+}
+
 // The options a settings file may hold: the window's.
 const std::set<std::string> kSettings = [] {
   std::set<std::string> names = {"--fullscreen", "--scale", "--integer-scale", "--mouse-sensitivity",
@@ -96,7 +104,7 @@ void Describe(CLI::App& app, RunOptions* o) {
   app.set_version_flag("--version", std::string("droskelm ") + DROSKELM_VERSION);
   app.get_formatter()->column_width(30);
 
-  app.add_option("--data", o->Data, "Folder holding Map.Txt and Textures/ (default: the current folder if it "
+  AddPathOption(app, "--data", o->Data, "Folder holding Map.Txt and Textures/ (default: the current folder if it "
                                     "holds a map, else the shipped data)")
       ->type_name("DIR")
       ->group("Game");
@@ -239,30 +247,30 @@ void Describe(CLI::App& app, RunOptions* o) {
       ->group("Window");
   app.add_flag_callback("--no-vsync", [o] { o->Sdl.Vsync = false; }, "Presents never wait for the display's refresh")
       ->group("Window");
-  app.add_option("--config", o->Config,
+  AddPathOption(app, "--config", o->Config,
                  "Settings file to read: the Window options above as name = value lines "
                  "(default: ~/.config/droskelm/droskelm.ini where it exists)")
       ->type_name("FILE")
       ->group("Window");
 
-  app.add_option("--record", o->Record, "Record the run into a demo file")->type_name("FILE")->group("Demos");
-  app.add_option("--playdemo", o->PlayDemo, "Play a demo back in the window (with --headless: without one)")
+  AddPathOption(app, "--record", o->Record, "Record the run into a demo file")->type_name("FILE")->group("Demos");
+  AddPathOption(app, "--playdemo", o->PlayDemo, "Play a demo back in the window (with --headless: without one)")
       ->type_name("FILE")
       ->group("Demos");
-  app.add_option("--timedemo", o->TimeDemo, "Play a demo back headless as fast as possible and print timings")
+  AddPathOption(app, "--timedemo", o->TimeDemo, "Play a demo back headless as fast as possible and print timings")
       ->type_name("FILE")
       ->group("Demos");
 
   app.add_flag("--headless", o->Headless, "No window: virtual clock, input from --script")->group("Headless");
-  app.add_option("--script", o->Script, "Input script for --headless")->type_name("FILE")->group("Headless");
+  AddPathOption(app, "--script", o->Script, "Input script for --headless")->type_name("FILE")->group("Headless");
   app.add_option("--max-frames", o->MaxFrames, "End the run (exit 0) after N frames")
       ->type_name("N")
       ->check(CLI::Range(static_cast<std::int64_t>(1), static_cast<std::int64_t>(1) << 40))
       ->group("Headless");
-  app.add_option("--dump-frames", o->DumpFrames, "Write every picture as DIR/frame-NNNNNN.png")
+  AddPathOption(app, "--dump-frames", o->DumpFrames, "Write every picture as DIR/frame-NNNNNN.png")
       ->type_name("DIR")
       ->group("Headless");
-  app.add_option("--trace", o->Trace, "Write the world at every picture as JSON lines (\"-\": standard output)")
+  AddPathOption(app, "--trace", o->Trace, "Write the world at every picture as JSON lines (\"-\": standard output)")
       ->type_name("FILE")
       ->group("Headless");
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/end_signals.h"
+#include "base/os.h"
 #include "base/output_file.h"
 #include "shell/world_checksum.h"
 #include "world/data_checksum.h"
@@ -19,8 +20,8 @@ std::vector<std::uint64_t> DemoDataSums(const DataDir& data) {
 void CheckDemoDataFolder(const Demo& demo, const std::filesystem::path& file, const DataDir& data,
                          const std::string& remedy) {
   const auto sums = DataFileSums(data);
-  const std::string demo_name = file.string();
-  const std::string data_folder = data.Root().string();
+  const std::string demo_name = Utf8OfPath(file);
+  const std::string data_folder = Utf8OfPath(data.Root());
   if (demo.DataSums.size() != sums.size()) {
     throw DemoError(demo_name + ": recorded on a data set of " + std::to_string(demo.DataSums.size()) +
                     " files, the one in " + data_folder + " has " + std::to_string(sums.size()));
@@ -51,7 +52,7 @@ std::string RecordedRun::Write() {
     return {};
   }
   file_.Write(*cut_);
-  return file_.Target().string() + " keeps the run up to frame " + std::to_string(cut_->Frames) +
+  return Utf8OfPath(file_.Target()) + " keeps the run up to frame " + std::to_string(cut_->Frames) +
          ", marked as cut short";
 }
 

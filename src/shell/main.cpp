@@ -235,7 +235,7 @@ int Replay(const dk::RunOptions& options) {
     screen = MakeWindow(options, window_pictures.get());
   }
   dk::DemoPlayerOptions player_options;
-  player_options.Name = file.string();
+  player_options.Name = dk::Utf8OfPath(file);
   player_options.Pace = !timing;
   player_options.MaxFrames = options.MaxFrames;
   dk::DemoPlayer player(demo, *screen, player_options);
@@ -265,7 +265,7 @@ int Replay(const dk::RunOptions& options) {
   player.Finish(dk::WorldChecksum(*world));
   if (player.ReachedCut()) {
     const std::string by = demo.EndSignal != 0 ? dk::SignalName(demo.EndSignal) : "the loss of its display";
-    std::cerr << "droskelm: " << file.string() << ": the recording was cut short by " << by << " after frame "
+    std::cerr << "droskelm: " << dk::Utf8OfPath(file) << ": the recording was cut short by " << by << " after frame "
               << demo.Frames << "; the replay agrees with it up to there\n";
   }
   if (timing) {
@@ -287,6 +287,8 @@ int Run(const dk::RunOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments as UTF-8, as every path inside the game is.
+  dk::UseUtf8Arguments(argc, argv);
   // The reals round to 64 significand bits, whatever the runtime set.
   dk::UseExtendedPrecision();
   if (!dk::OpenClosedStandardStreams()) {

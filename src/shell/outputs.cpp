@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/os.h"
 #include "base/output_file.h"
 #include "world/textures.h"
 
@@ -63,14 +64,14 @@ void CheckFramesFolder(const RunOptions& options) {
     if (!*out || **out == kStandardOutputName) continue;
     const fs::path place = OutputPlace(**out);
     std::error_code ec;
-    if (IsFrameName(place.filename().string()) && fs::equivalent(place.parent_path().empty() ? "." : place.parent_path(), dir, ec)) {
+    if (IsFrameName(Utf8OfPath(place.filename())) && fs::equivalent(place.parent_path().empty() ? "." : place.parent_path(), dir, ec)) {
       throw OutputError((*out)->string() + ": cannot write the " + (out == &options.Record ? "demo" : "trace") +
                         " file: --dump-frames writes its pictures there");
     }
   }
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (IsFrameName(entry.path().filename().string())) CheckOutputTarget(entry.path(), "picture");
+    if (IsFrameName(Utf8OfPath(entry.path().filename()))) CheckOutputTarget(entry.path(), "picture");
   }
 }
 

@@ -60,7 +60,7 @@ fs::path DataDir::Resolve(const std::string& game_name) const {
     if (fs::is_directory(path, ec)) {
       std::vector<fs::path> candidates;
       for (const auto& entry : fs::directory_iterator(path, ec)) {
-        if (EqualsIgnoreCase(entry.path().filename().string(), part)) candidates.push_back(entry.path());
+        if (EqualsIgnoreCase(Utf8OfPath(entry.path().filename()), part)) candidates.push_back(entry.path());
       }
       // Several spellings of one name: take the first in a fixed order.
       std::sort(candidates.begin(), candidates.end());

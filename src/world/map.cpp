@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/os.h"
 #include "world/text_reader.h"
 
 namespace dk {
@@ -42,7 +43,7 @@ void LoadMapFromText(World& world, const std::string& bytes, const std::string& 
 void LoadMap(World& world, const DataDir& data) {
   const auto path = data.Resolve(kMapFileName);
   const std::string bytes = ReadWholeFile(path);
-  const std::string name = path.string();
+  const std::string name = Utf8OfPath(path);
   if (bytes.empty()) throw LoadError(name + ": the file is empty");
   if (HasLfOnlyLineEnds(bytes)) {
     throw LoadError(name + ": the file has LF line ends; the map format needs CR LF (convert it, e.g. with unix2dos)");

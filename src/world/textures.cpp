@@ -1,5 +1,6 @@
 #include "world/textures.h"
 
+#include "base/os.h"
 #include "world/text_reader.h"
 
 namespace dk {
@@ -80,7 +81,7 @@ void LoadTextureFromText(World& world, std::int32_t slot, const std::string& byt
 
 void LoadTexture(World& world, std::int32_t slot, const std::filesystem::path& file) {
   const std::string bytes = ReadWholeFile(file);
-  const std::string name = file.string();
+  const std::string name = Utf8OfPath(file);
   if (bytes.empty()) throw LoadError(name + ": the file is empty");
   if (HasLfOnlyLineEnds(bytes)) {
     throw LoadError(name + ": the file has LF line ends; the texture format needs CR LF (convert it, e.g. with unix2dos)");

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "base/files.h"
+
 namespace dk {
 namespace {
 
@@ -48,6 +50,28 @@ TEST_F(OsTest, StatSaysFolderFileOrNothing) {
   EXPECT_TRUE(folder.Folder);
   EXPECT_FALSE(folder.Regular);
   EXPECT_EQ(StatPath(root / "none").Error, ENOENT);
+}
+
+// Paths are UTF-8 text inside the game (as the arguments are): a path made
+// from such text is the file of that name to the system, and a message
+// about the file shows the same text again, not the code page's guess.
+TEST_F(OsTest, PathsAreUtf8TextBothWays) {
+  const std::string folder = "donn\xc3\xa9" "es";  // "données"
+  const std::string file = "\xce\xa9.trace";      // "Ω.trace"
+  const fs::path made = root / PathFromUtf8(folder) / PathFromUtf8(file);
+  EXPECT_EQ(made.filename(), fs::path(u8"Ω.trace"));
+  EXPECT_EQ(made.parent_path().filename(), fs::path(u8"données"));
+  EXPECT_EQ(Utf8OfPath(PathFromUtf8(folder + "/" + file)), folder + "/" + file);
+
+  fs::create_directories(made.parent_path());
+  std::ofstream(made, std::ios::binary) << "12345";
+  EXPECT_EQ(StatPath(root / fs::path(u8"données/Ω.trace")).Size, 5u);
+  try {
+    ReadRegularFile(made.parent_path(), "trace", 100);
+    ADD_FAILURE() << "a folder read as a file";
+  } catch (const LoadError& e) {
+    EXPECT_NE(std::string(e.what()).find(folder + ": is a folder"), std::string::npos) << e.what();
+  }
 }
 
 // A name of the user's own, not in the system's code page: the file is made,

@@ -1,12 +1,13 @@
 // A demo file read from disk, and the one writer of a demo file.
 #include <system_error>
 
+#include "base/os.h"
 #include "platform/demo/demo_format.h"
 
 namespace dk {
 
 Demo LoadDemo(const std::filesystem::path& path) {
-  const std::string name = path.string();
+  const std::string name = Utf8OfPath(path);
   std::error_code ec;
   const auto file_size = std::filesystem::file_size(path, ec);
   // Far beyond any real demo; refuse before reading it into memory.

@@ -1,6 +1,7 @@
 #include "platform/headless/script.h"
 
 #include "base/files.h"
+#include "base/os.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -133,8 +134,8 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 
 std::vector<ScriptEvent> LoadScript(const std::filesystem::path& path) {
   const std::string bytes = ReadRegularFile(path, "script", kMaxScriptBytes);
-  if (bytes.find('\0') != std::string::npos) throw ScriptError(path.string() + ": not a text file");
-  return ParseScript(bytes, path.string());
+  if (bytes.find('\0') != std::string::npos) throw ScriptError(Utf8OfPath(path) + ": not a text file");
+  return ParseScript(bytes, Utf8OfPath(path));
 }
 
 }  // namespace dk

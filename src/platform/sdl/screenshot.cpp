@@ -54,7 +54,7 @@ fs::path SaveScreenshot(const fs::path& folder, std::time_t when, const std::uin
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec || !fs::is_directory(folder)) {
-    throw std::runtime_error(folder.string() + ": cannot make the screenshots folder (" +
+    throw std::runtime_error(Utf8OfPath(folder) + ": cannot make the screenshots folder (" +
                              (ec ? ec.message() : std::string("not a folder")) + ")");
   }
   const fs::path path = FreeScreenshotName(folder, when);
@@ -75,7 +75,7 @@ void TakeScreenshot(const std::uint8_t* pixels, const DacColours& palette, bool 
     const auto path = SaveScreenshot(folder, std::time(nullptr), pixels, palette, raw);
     // A message like every other, on standard error: standard output may be
     // carrying the trace.
-    std::cerr << "droskelm: screenshot saved as " << path.string() << std::endl;
+    std::cerr << "droskelm: screenshot saved as " << Utf8OfPath(path) << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "droskelm: no screenshot: " << e.what() << std::endl;
   }
