@@ -30,6 +30,7 @@
 #include "base/binary80.h"
 #include "base/decimal80.h"
 #include "base/soft_real.h"
+#include "base/soft_real_sum.h"
 #include "base/trig.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
@@ -108,7 +109,7 @@ inline std::int64_t CutToFixed(Real a, int bits) {
 
 // The running sum v, v + step, (v + step) + step, ... of a loop, each sum
 // rounded as written. The portable Real's takes most steps as an integer
-// sum (SoftRunningSum, base/soft_real.h); with the x87's, the plain sum.
+// sum (SoftRunningSum, base/soft_real_sum.h); with the x87's, the plain sum.
 template <typename R>
 class PlainRunningSum {
  public:

@@ -1,20 +1,7 @@
 // The portable Real: the 80-bit extended format computed in 64-bit integer
-// arithmetic, with the results the x87 gives in its default mode (64-bit
-// precision, round to nearest, halves to even, every exception masked), bit
-// for bit, on any machine.
-//
-// What the x87 does that the game can meet, and this does too:
-// - an invalid operation (0/0, inf - inf, 0 x inf, the square root of a
-//   negative number) gives the "real indefinite", the negative quiet NaN
-//   with significand 0xC000000000000000;
-// - a NaN operand is passed on, made quiet; of two NaNs, the one with the
-//   larger significand, and of two with the same significand the positive;
-// - a result too small for the normal range is denormalised and rounded
-//   once; one too large is an infinity; x / 0 is an infinity;
-// - an exact zero sum is +0 (-0 only for -0 + -0); the square root of -0 is -0.
-// Operands the x87 itself never produces (pseudo-denormals, unnormals,
-// pseudo-infinities) are read as their plain value, without the x87's
-// invalid-operand response.
+// arithmetic, with the results the x87 gives in its default mode, bit for
+// bit, on any machine (what the x87 does that the game can meet:
+// base/soft_real_core.h). Its operations, and the SoftReal value type.
 #pragma once
 
 #include <cmath>
@@ -22,133 +9,10 @@
 #include <type_traits>
 
 #include "base/binary80.h"
+#include "base/soft_real_core.h"
 #include "base/wide.h"
 
-#if defined(__GNUC__) || defined(__clang__)
-#define DROSKELM_SOFT_INLINE [[gnu::always_inline]] inline
-#define DROSKELM_SOFT_COLD [[gnu::noinline]]
-#else
-#define DROSKELM_SOFT_INLINE inline
-#define DROSKELM_SOFT_COLD
-#endif
-
 namespace dk::soft {
-
-inline constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
-inline constexpr std::uint64_t kQuietBit = 0x4000000000000000ULL;
-inline constexpr int kMaxBiased = 0x7FFF;
-
-inline constexpr Binary80 kIndefinite{0xC000000000000000ULL, 0xFFFF};
-
-constexpr Binary80 Infinity(bool negative) {
-  return {kIntegerBit, static_cast<std::uint16_t>(kMaxBiased | (negative ? kBinary80SignBit : 0))};
-}
-constexpr Binary80 Zero(bool negative) { return {0, static_cast<std::uint16_t>(negative ? kBinary80SignBit : 0)}; }
-
-constexpr bool IsNaN(Binary80 b) {
-  return b.BiasedExponent() == kMaxBiased && (b.significand << 1) != 0;
-}
-constexpr bool IsInfinity(Binary80 b) {
-  return b.BiasedExponent() == kMaxBiased && (b.significand << 1) == 0;
-}
-constexpr bool IsZero(Binary80 b) { return b.significand == 0 && b.BiasedExponent() != kMaxBiased; }
-constexpr Binary80 Quiet(Binary80 b) { return {b.significand | kQuietBit | kIntegerBit, b.sign_exponent}; }
-
-// A finite, non-zero value as sign x significand x 2^(exponent - 63), the
-// significand with its top bit set.
-struct Unpacked {
-  bool negative = false;
-  int exponent = 0;
-  std::uint64_t significand = 0;
-};
-
-// A normal value: neither zero, denormal, infinite nor NaN.
-constexpr bool IsNormal(Binary80 b) { return static_cast<unsigned>(b.BiasedExponent()) - 1u < 0x7FFEu; }
-constexpr Unpacked UnpackNormal(Binary80 b) { return {b.Negative(), b.BiasedExponent() - kBinary80Bias, b.significand}; }
-
-constexpr Unpacked Unpack(Binary80 b) {
-  Unpacked u{b.Negative(), b.BiasedExponent() - kBinary80Bias, b.significand};
-  if (b.BiasedExponent() == 0) u.exponent = 1 - kBinary80Bias;  // denormals share the smallest exponent
-  const int shift = wide::LeadingZeros64(u.significand);
-  u.significand <<= shift;
-  u.exponent -= shift;
-  return u;
-}
-
-// Rounds sign x (high.low / 2^64) x 2^(exponent - 63), high with its top
-// bit set, to the format: to nearest, halves to even, denormalised below the
-// normal range, infinite above it. Every bit of low counts, so an inexact
-// value needs a 1 somewhere in low below its rounding position.
-constexpr Binary80 RoundPack(bool negative, int exponent, wide::U128 bits) {
-  const std::uint16_t sign = negative ? kBinary80SignBit : 0;
-  int biased = exponent + kBinary80Bias;
-  if (biased >= kMaxBiased) return Infinity(negative);
-  if (biased <= 0) {
-    // Denormal: the significand slides right until the exponent is the
-    // smallest one, and it is rounded there.
-    bits = wide::ShiftRightSticky(bits, 1 - biased);
-    biased = 0;
-  }
-  std::uint64_t significand = bits.hi;
-  const std::uint64_t half = kIntegerBit;
-  if (bits.lo > half || (bits.lo == half && (significand & 1) != 0)) {
-    ++significand;
-    if (significand == 0) {  // carried out of the top: one binade up
-      significand = kIntegerBit;
-      ++biased;
-      if (biased >= kMaxBiased) return Infinity(negative);
-    }
-  }
-  // A denormal that rounded up into the integer bit is the smallest normal.
-  if (biased == 0 && (significand & kIntegerBit) != 0) biased = 1;
-  if (significand == 0) return Zero(negative);
-  return {significand, static_cast<std::uint16_t>(sign | biased)};
-}
-
-// RoundPack for a result known to be normal before rounding (biased
-// exponent 1 or more), as the short paths below find it: the same rounding
-// without the slide into the denormals.
-DROSKELM_SOFT_INLINE constexpr Binary80 RoundNormal(bool negative, int biased, wide::U128 bits) {
-  const std::uint64_t up = (bits.lo > kIntegerBit ? 1u : 0u) | (bits.lo == kIntegerBit ? bits.hi & 1 : 0u);
-  std::uint64_t significand = bits.hi + up;
-  if (significand == 0) {  // carried out of the top: one binade up
-    significand = kIntegerBit;
-    ++biased;
-  }
-  if (biased >= kMaxBiased) return Infinity(negative);
-  return {significand, static_cast<std::uint16_t>((negative ? kBinary80SignBit : 0) | biased)};
-}
-
-// The NaN that an operation on a and b passes on, at least one of them a NaN.
-constexpr Binary80 PropagateNaN(Binary80 a, Binary80 b) {
-  if (!IsNaN(b)) return Quiet(a);
-  if (!IsNaN(a)) return Quiet(b);
-  if (a.significand != b.significand) return Quiet(a.significand > b.significand ? a : b);
-  return Quiet(a.Negative() ? b : a);
-}
-
-
-
-constexpr Binary80 Negate(Binary80 a) { return {a.significand, static_cast<std::uint16_t>(a.sign_exponent ^ kBinary80SignBit)}; }
-constexpr Binary80 Absolute(Binary80 a) { return {a.significand, static_cast<std::uint16_t>(a.sign_exponent & kBinary80ExponentMask)}; }
-
-constexpr Binary80 FromMagnitude(bool negative, std::uint64_t magnitude) {
-  if (magnitude == 0) return Zero(false);
-  const int shift = wide::LeadingZeros64(magnitude);
-  return {magnitude << shift,
-          static_cast<std::uint16_t>((negative ? kBinary80SignBit : 0) | (63 - shift + kBinary80Bias))};
-}
-constexpr Binary80 FromInt64(std::int64_t v) {
-  return FromMagnitude(v < 0, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
-}
-constexpr Binary80 FromUint64(std::uint64_t v) { return FromMagnitude(false, v); }
-
-// a x 2^k, rounded once if it leaves the normal range.
-
-// The whole number nearest to a (halves to even), and a cut toward zero, as
-// 32-bit integers; anything outside the 32-bit range, infinities and NaN give
-// the smallest 32-bit value, as the x87 stores "integer indefinite".
-// a cut toward zero, as a real with the sign of a.
 
 // The operations.
 
@@ -598,80 +462,6 @@ class alignas(16) SoftReal {
  private:
   constexpr SoftReal(Binary80 b, int) : b_(b) {}
   Binary80 b_{};
-};
-
-// The running sum v, v + step, (v + step) + step, ... of a loop, each sum
-// rounded as written: the same bits as adding SoftReals one by one, and in
-// most steps an integer sum. While v and step are positive and normal, step
-// in a lower binade than v's, and v stays in one binade (2^e <= v < 2^(e+1)),
-// every real there is a whole multiple of u = 2^(e - 63), v's significand V
-// counts them, and v + step = (V + W + F / 2^64) u, W the whole units of
-// step and F its fraction of a unit: exact when step lies at most 64 places
-// below (its significand shifted), and for a step further down F < 2^63
-// stands for a step below half a unit, which is all that rounding asks.
-// When V + W + 1 is still in the binade, both neighbours of the exact sum,
-// V + W and V + W + 1 units, are reals, and rounding to the nearer, halves
-// to the even significand, gives V + W plus 1 when F is above half, plus the
-// parity of V + W when it is exactly half, and plus nothing below. Anything
-// else (a sum leaving the binade, a negative, zero or denormal operand) is a
-// SoftReal sum, after which the units are worked out for v's new binade.
-class SoftRunningSum {
- public:
-  constexpr SoftRunningSum(SoftReal start, SoftReal step) : v_(start.ToBinary80()), step_(step.ToBinary80()) {
-    FindUnits();
-  }
-  constexpr SoftReal Value() const { return SoftReal::FromBinary80(v_); }
-  // Round(Value()). In units, v = V / 2^k with k = 63 - (v's exponent);
-  // for 34 <= k <= 63 (1 <= v < 2^30) the nearest whole number is V >> k,
-  // one more when the bits below are above half or exactly half with
-  // V >> k odd: a shift and a comparison.
-  constexpr std::int32_t Rounded() const {
-    if (round_shift_ != 0) {
-      const std::uint64_t whole = v_.significand >> round_shift_;
-      const std::uint64_t rest = v_.significand & round_mask_;
-      const std::uint64_t half = round_mask_ / 2 + 1;
-      return static_cast<std::int32_t>(whole + ((rest > half ? 1u : 0u) | (rest == half ? whole & 1 : 0u)));
-    }
-    return soft::RoundToInt32(v_);
-  }
-  // The units hold for v's binade as long as the steps stay in it: only
-  // the general sum moves v out, and it finds the units again.
-  constexpr void Step() {
-    if (in_units_) {
-      const std::uint64_t sum = v_.significand + whole_;
-      if (sum >= v_.significand && sum != ~0ULL) {  // no carry, and one more unit stays in the binade
-        v_.significand = sum + (up_ | (tie_ & sum));
-        return;
-      }
-    }
-    v_ = soft::Add(v_, step_);
-    FindUnits();
-  }
-
- private:
-  constexpr void FindUnits() {
-    in_units_ = soft::IsNormal(v_) && !v_.Negative() && soft::IsNormal(step_) && !step_.Negative() &&
-                v_.BiasedExponent() > step_.BiasedExponent();
-    const int k = kBinary80Bias + 63 - v_.BiasedExponent();
-    round_shift_ = in_units_ && k >= 34 && k <= 63 ? k : 0;
-    round_mask_ = round_shift_ != 0 ? (std::uint64_t{1} << round_shift_) - 1 : 0;
-    if (!in_units_) return;
-    const int d = v_.BiasedExponent() - step_.BiasedExponent();  // 1 or more
-    const std::uint64_t m = step_.significand;
-    whole_ = d < 64 ? m >> d : 0;
-    const std::uint64_t fraction = d < 64 ? m << (64 - d) : d == 64 ? m : d < 128 ? m >> (d - 64) : 0;
-    up_ = fraction > soft::kIntegerBit ? 1 : 0;      // above half a unit: one more
-    tie_ = fraction == soft::kIntegerBit ? 1 : 0;    // exactly half: one more when the sum is odd
-  }
-
-  Binary80 v_;
-  Binary80 step_;
-  bool in_units_ = false;
-  int round_shift_ = 0;           // k for Rounded, or 0 outside 34..63
-  std::uint64_t round_mask_ = 0;  // 2^k - 1
-  std::uint64_t whole_ = 0;
-  std::uint64_t up_ = 0;
-  std::uint64_t tie_ = 0;
 };
 
 }  // namespace dk

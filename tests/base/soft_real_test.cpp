@@ -1,6 +1,7 @@
 // The portable Real on its own, with answers worked out by hand: these run on
 // every machine, the x87 or not.
 #include "base/soft_real.h"
+#include "base/soft_real_sum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,85 @@
+// The running sum of a loop in the portable Real: the same bits as adding
+// SoftReals one by one, in most steps an integer sum.
+#pragma once
+
+#include <cstdint>
+
+#include "base/soft_real.h"
+
+namespace dk {
+
+// The running sum v, v + step, (v + step) + step, ... of a loop, each sum
+// rounded as written: the same bits as adding SoftReals one by one, and in
+// most steps an integer sum. While v and step are positive and normal, step
+// in a lower binade than v's, and v stays in one binade (2^e <= v < 2^(e+1)),
+// every real there is a whole multiple of u = 2^(e - 63), v's significand V
+// counts them, and v + step = (V + W + F / 2^64) u, W the whole units of
+// step and F its fraction of a unit: exact when step lies at most 64 places
+// below (its significand shifted), and for a step further down F < 2^63
+// stands for a step below half a unit, which is all that rounding asks.
+// When V + W + 1 is still in the binade, both neighbours of the exact sum,
+// V + W and V + W + 1 units, are reals, and rounding to the nearer, halves
+// to the even significand, gives V + W plus 1 when F is above half, plus the
+// parity of V + W when it is exactly half, and plus nothing below. Anything
+// else (a sum leaving the binade, a negative, zero or denormal operand) is a
+// SoftReal sum, after which the units are worked out for v's new binade.
+class SoftRunningSum {
+ public:
+  constexpr SoftRunningSum(SoftReal start, SoftReal step) : v_(start.ToBinary80()), step_(step.ToBinary80()) {
+    FindUnits();
+  }
+  constexpr SoftReal Value() const { return SoftReal::FromBinary80(v_); }
+  // Round(Value()). In units, v = V / 2^k with k = 63 - (v's exponent);
+  // for 34 <= k <= 63 (1 <= v < 2^30) the nearest whole number is V >> k,
+  // one more when the bits below are above half or exactly half with
+  // V >> k odd: a shift and a comparison.
+  constexpr std::int32_t Rounded() const {
+    if (round_shift_ != 0) {
+      const std::uint64_t whole = v_.significand >> round_shift_;
+      const std::uint64_t rest = v_.significand & round_mask_;
+      const std::uint64_t half = round_mask_ / 2 + 1;
+      return static_cast<std::int32_t>(whole + ((rest > half ? 1u : 0u) | (rest == half ? whole & 1 : 0u)));
+    }
+    return soft::RoundToInt32(v_);
+  }
+  // The units hold for v's binade as long as the steps stay in it: only
+  // the general sum moves v out, and it finds the units again.
+  constexpr void Step() {
+    if (in_units_) {
+      const std::uint64_t sum = v_.significand + whole_;
+      if (sum >= v_.significand && sum != ~0ULL) {  // no carry, and one more unit stays in the binade
+        v_.significand = sum + (up_ | (tie_ & sum));
+        return;
+      }
+    }
+    v_ = soft::Add(v_, step_);
+    FindUnits();
+  }
+
+ private:
+  constexpr void FindUnits() {
+    in_units_ = soft::IsNormal(v_) && !v_.Negative() && soft::IsNormal(step_) && !step_.Negative() &&
+                v_.BiasedExponent() > step_.BiasedExponent();
+    const int k = kBinary80Bias + 63 - v_.BiasedExponent();
+    round_shift_ = in_units_ && k >= 34 && k <= 63 ? k : 0;
+    round_mask_ = round_shift_ != 0 ? (std::uint64_t{1} << round_shift_) - 1 : 0;
+    if (!in_units_) return;
+    const int d = v_.BiasedExponent() - step_.BiasedExponent();  // 1 or more
+    const std::uint64_t m = step_.significand;
+    whole_ = d < 64 ? m >> d : 0;
+    const std::uint64_t fraction = d < 64 ? m << (64 - d) : d == 64 ? m : d < 128 ? m >> (d - 64) : 0;
+    up_ = fraction > soft::kIntegerBit ? 1 : 0;      // above half a unit: one more
+    tie_ = fraction == soft::kIntegerBit ? 1 : 0;    // exactly half: one more when the sum is odd
+  }
+
+  Binary80 v_;
+  Binary80 step_;
+  bool in_units_ = false;
+  int round_shift_ = 0;           // k for Rounded, or 0 outside 34..63
+  std::uint64_t round_mask_ = 0;  // 2^k - 1
+  std::uint64_t whole_ = 0;
+  std::uint64_t up_ = 0;
+  std::uint64_t tie_ = 0;
+};
+
+}  // namespace dk
