@@ -23,27 +23,42 @@ class NoScreen : public dk::PlatformWrapper {
   void ShowScreen(const std::uint8_t*) override {}
 };
 
-// The game started as a player starts it (title screen passed with a key),
-// then one pass after another, turning a sixteenth of a turn each pass.
-void WholePass(benchmark::State& state, bool map_visible) {
-  dk::HeadlessPlatform headless(dk::ParseScript("0 key x\n", "bench"));
-  NoScreen platform(headless);
-  dk::Session session;
-  session.Data = dk::DataDir(dk::ShippedDataDir());
-  session.Seed = 1;
-  auto w = std::make_unique<dk::World>();
-  try {
-    dk::StartUp(*w, platform, session);
-  } catch (const dk::LoadError& e) {
-    state.SkipWithError(e.what());
-    return;
+// The game on the shipped maze, started as a player starts it (the title
+// screen passed with a key), its pictures going nowhere.
+struct ShippedGame {
+  ShippedGame() {
+    session.Data = dk::DataDir(dk::ShippedDataDir());
+    session.Seed = 1;
   }
-  w->MapVisible = map_visible;
+  // Starts the game; false, with the benchmark skipped, where the data
+  // cannot be read.
+  bool Start(benchmark::State& state) {
+    try {
+      dk::StartUp(*w, platform, session);
+      return true;
+    } catch (const dk::LoadError& e) {
+      state.SkipWithError(e.what());
+      return false;
+    }
+  }
+
+  dk::HeadlessPlatform headless{dk::ParseScript("0 key x\n", "bench")};
+  NoScreen platform{headless};
+  dk::Session session;
+  std::unique_ptr<dk::World> w = std::make_unique<dk::World>();
+};
+
+// One pass after another, turning a sixteenth of a turn each pass.
+void WholePass(benchmark::State& state, bool map_visible) {
+  ShippedGame game;
+  if (!game.Start(state)) return;
+  dk::World& w = *game.w;
+  w.MapVisible = map_visible;
   std::int64_t turn = 0;
   for (auto _ : state) {
-    w->PlayerAngle = dk::bench::Heading(turn++);
-    w->Health = 100;
-    benchmark::DoNotOptimize(dk::RunFrame(*w, platform, session));
+    w.PlayerAngle = dk::bench::Heading(turn++);
+    w.Health = 100;
+    benchmark::DoNotOptimize(dk::RunFrame(w, game.platform, game.session));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -72,23 +87,13 @@ void BM_Hud(benchmark::State& state) {
 // to the next while the player turns a sixteenth of a turn a pass: what
 // --smooth adds for every picture the display shows between two passes.
 void BM_InBetween(benchmark::State& state) {
-  dk::HeadlessPlatform headless(dk::ParseScript("0 key x\n", "bench"));
-  NoScreen platform(headless);
-  dk::Session session;
-  session.Data = dk::DataDir(dk::ShippedDataDir());
-  session.Seed = 1;
-  auto w = std::make_unique<dk::World>();
-  dk::InBetweens pictures(*w, session);
-  try {
-    dk::StartUp(*w, platform, session);
-  } catch (const dk::LoadError& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  ShippedGame game;
+  dk::InBetweens pictures(*game.w, game.session);
+  if (!game.Start(state)) return;
   std::int64_t turn = 0;
   for (int i = 0; i < 2; ++i) {
-    w->PlayerAngle = dk::bench::Heading(turn++);
-    dk::RunFrame(*w, platform, session);
+    game.w->PlayerAngle = dk::bench::Heading(turn++);
+    dk::RunFrame(*game.w, game.platform, game.session);
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(pictures.Draw(0.25_r).BackBuffer.data());

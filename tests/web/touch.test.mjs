@@ -11,6 +11,19 @@ import {
 
 const on = pageAndBrowser(phone);
 
+// A game recorded from its title, which a tap on the right half passes as
+// "any key": the page in play, and the fingers that play it.
+async function recordByTouch(query) {
+  const page = await openPage(on.browser.context, on.server.url, query);
+  await page.tap('#record');
+  await waitForScreen(page, 'title');
+  const fingers = await Fingers.on(page);
+  const { width, height } = phone.viewport;
+  await fingers.tap(width * 0.75, height / 2);
+  await waitForScreen(page, 'play');
+  return { page, fingers, width, height };
+}
+
 describe('touch controls', () => {
   it('fill the screen with the picture and carry the controls over it', async () => {
     const page = await openPage(on.browser.context, on.server.url, '?seed=5');
@@ -32,14 +45,7 @@ describe('touch controls', () => {
   });
 
   it('walk, strafe, turn, cast and open the map by touch alone, in a demo the desktop replays', async () => {
-    const page = await openPage(on.browser.context, on.server.url, '?start=no&seed=5');
-    await page.tap('#record');
-    await waitForScreen(page, 'title');
-    const fingers = await Fingers.on(page);
-    const { width, height } = phone.viewport;
-    // A tap on the right half is "any key".
-    await fingers.tap(width * 0.75, height / 2);
-    await waitForScreen(page, 'play');
+    const { page, fingers, width, height } = await recordByTouch('?start=no&seed=5');
     await waitFrames(page, 5);
 
     // The stick: pushed up it walks, to the right it strafes.
@@ -87,13 +93,7 @@ describe('touch controls', () => {
   });
 
   it('walk with the keys the player bound to walking', async () => {
-    const page = await openPage(on.browser.context, on.server.url, '?start=no&seed=5&forward=Up&keys=layout');
-    await page.tap('#record');
-    await waitForScreen(page, 'title');
-    const fingers = await Fingers.on(page);
-    const { width, height } = phone.viewport;
-    await fingers.tap(width * 0.75, height / 2);
-    await waitForScreen(page, 'play');
+    const { page, fingers, width, height } = await recordByTouch('?start=no&seed=5&forward=Up&keys=layout');
     await fingers.down(1, width * 0.2, height * 0.6);
     await fingers.move(1, width * 0.2, height * 0.6 - 60, 3);
     await waitFrames(page, 25);
