@@ -763,7 +763,6 @@ class PausedEndTest : public WindowTest, public ::testing::WithParamInterface<bo
 
 TEST_P(PausedEndTest, ClosingOrASignalEndsAPausedGame) {
   const bool by_signal = GetParam();
-  const RgbaImage title = HeadlessFrames(scratch_, "0 key x\n", 1).at(0);
   StartGame({});
   const std::string window = WaitForWindow();
   Keys(window, {"x"});
