@@ -11,7 +11,6 @@ constexpr std::int32_t kButtonLeft = 1;
 constexpr std::int32_t kButtonRight = 2;
 constexpr std::int32_t kButtonsBoth = kButtonLeft | kButtonRight;
 
-constexpr std::int32_t kMouseCentre = 500;
 constexpr std::int32_t kMouseSpan = 2500;  // position units per revolution
 
 void Arm(World& world, Real heading) {
@@ -91,19 +90,23 @@ bool HandleInput(World& world, Controls& controls, Timer& timer) {
   return false;
 }
 
-void MouseTurn(World& world, Controls& controls) {
-  const std::int32_t x = controls.ReadMouseX();
-  world.PlayerAngle = world.PlayerAngle + Real(x - kMouseCentre) / Real(kMouseSpan) * kTwoPi;
+Real TurnedByMouse(Real angle, std::int32_t x) {
+  angle = angle + Real(x - kMouseCentre) / Real(kMouseSpan) * kTwoPi;
   // Two additions of pi each time, not one of 2 pi: the roundings differ.
   // An angle of exactly 2 pi stays as it is.
-  while (world.PlayerAngle < 0_r) {
-    world.PlayerAngle = world.PlayerAngle + kPi;
-    world.PlayerAngle = world.PlayerAngle + kPi;
+  while (angle < 0_r) {
+    angle = angle + kPi;
+    angle = angle + kPi;
   }
-  while (world.PlayerAngle > kTwoPi) {
-    world.PlayerAngle = world.PlayerAngle - kPi;
-    world.PlayerAngle = world.PlayerAngle - kPi;
+  while (angle > kTwoPi) {
+    angle = angle - kPi;
+    angle = angle - kPi;
   }
+  return angle;
+}
+
+void MouseTurn(World& world, Controls& controls) {
+  world.PlayerAngle = TurnedByMouse(world.PlayerAngle, controls.ReadMouseX());
   controls.SetMousePosition(kMouseCentre, 0);
 }
 

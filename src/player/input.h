@@ -13,6 +13,9 @@ inline constexpr std::uint8_t kKeyEsc = 27;
 inline constexpr std::uint8_t kKeyTab = 9;
 inline constexpr std::uint8_t kKeySpace = 32;
 
+// Where MouseTurn puts the mouse back: a position there turns nothing.
+inline constexpr std::int32_t kMouseCentre = 500;
+
 // Steps armed by a move command, and the length of one step.
 inline constexpr std::int32_t kMoveSteps = 5;
 inline constexpr Real kStepLength = 0.07_r;
@@ -23,6 +26,8 @@ inline constexpr Real kStepLength = 0.07_r;
 bool HandleInput(World& world, Controls& controls, Timer& timer);
 // Turns by the mouse's offset from 500 and puts the mouse back there.
 void MouseTurn(World& world, Controls& controls);
+// The heading MouseTurn makes of `angle` with the mouse at `x`.
+Real TurnedByMouse(Real angle, std::int32_t x);
 // Horizontal range 0..1000, vertical 0..0.
 void SetMouseRange(Controls& controls);
 

@@ -24,25 +24,11 @@ bool Walked(Real x0, Real y0, Real x1, Real y1) {
   return dx * dx + dy * dy < kLeapSquared;
 }
 
-Real IntoOneTurn(Real a) {
-  while (a < 0.0_r) a = a + kTwoPi;
-  while (a >= kTwoPi) a = a - kTwoPi;
-  return a;
-}
-
 }  // namespace
 
 Real Lerp(Real a, Real b, Real t) {
   if (t >= 1.0_r) return b;
   return a + (b - a) * t;
-}
-
-Real LerpAngle(Real a, Real b, Real t) {
-  if (t >= 1.0_r) return b;
-  Real d = b - a;
-  while (d > kPi) d = d - kTwoPi;
-  while (d < -kPi) d = d + kTwoPi;
-  return IntoOneTurn(a + d * t);
 }
 
 void CopyViewedState(const GameState& from, GameState& to) {
@@ -82,15 +68,18 @@ void InBetweens::AtPhase(std::string_view phase) {
 
 bool InBetweens::Ready() const { return session_.Current == Screen::Play && kept_ == 2; }
 
-const Frame& InBetweens::Draw(Real fraction, Real turn) {
+bool InBetweens::Turned(std::int32_t mouse_x) const {
+  return TurnedByMouse(last_->PlayerAngle, mouse_x) != before_->PlayerAngle;
+}
+
+const Frame& InBetweens::Draw(Real fraction, std::int32_t mouse_x) {
   const GameState& a = *before_;
   const GameState& b = *last_;
   GameState& s = *between_;
   CopyViewedState(b, s);
   s.PlayerX = Lerp(a.PlayerX, b.PlayerX, fraction);
   s.PlayerY = Lerp(a.PlayerY, b.PlayerY, fraction);
-  s.PlayerAngle = LerpAngle(a.PlayerAngle, b.PlayerAngle, fraction);
-  if (turn != 0.0_r) s.PlayerAngle = IntoOneTurn(s.PlayerAngle + turn);
+  s.PlayerAngle = TurnedByMouse(b.PlayerAngle, mouse_x);
   for (std::int32_t i = 1; i <= kMonsterCount; ++i) {
     const Monster& m0 = a.Monsters[i];
     const Monster& m1 = b.Monsters[i];

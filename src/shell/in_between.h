@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "base/real.h"
+#include "platform/pc/smooth_pictures.h"
+#include "player/input.h"
 #include "shell/game.h"
 #include "world/world.h"
 
@@ -33,11 +35,17 @@ class InBetweens : public PhaseObserver {
 
   // The picture at `fraction` of the way from the next-to-last pass's state
   // (0) to the last one's (1): the player's position, the monsters' and the
-  // fireballs' positions and the heading in between, the heading turned on by
-  // `turn` radians the game has not yet taken. The overhead map is drawn at
-  // that position and heading; the flash and the HUD as the last pass left
-  // them. At fraction 1 with no turn it is the last pass's picture.
-  const Frame& Draw(Real fraction, Real turn = Real{});
+  // fireballs' positions in between. The heading is no blend: it is the last
+  // pass's, turned as the game will turn it with the mouse at `mouse_x`
+  // (the motion it has not taken yet), so turning shows no delay. The
+  // overhead map is drawn at that position and heading; the flash and the
+  // HUD as the last pass left them. At fraction 1 with the mouse at the
+  // centre it is the last pass's picture.
+  const Frame& Draw(Real fraction, std::int32_t mouse_x = kMouseCentre);
+
+  // True when the picture at fraction 0 with the mouse at `mouse_x` looks
+  // another way than the next-to-last pass's own picture.
+  bool Turned(std::int32_t mouse_x) const;
 
   // The state the last Draw drew from.
   const GameState& Between() const { return *between_; }
@@ -56,7 +64,20 @@ void CopyViewedState(const GameState& from, GameState& to);
 
 // a + (b - a) x t, exactly a at t = 0 and exactly b at t = 1.
 Real Lerp(Real a, Real b, Real t);
-// The heading from a turned by t of the shorter way to b, in 0..2pi.
-Real LerpAngle(Real a, Real b, Real t);
+
+// The in-betweens for a host of the PC (the window, the page), which asks
+// for them from its pass wait, the part of the pass gone as a fraction.
+class PicturesForAHost final : public PicturesBetweenPasses {
+ public:
+  PicturesForAHost(const World& world, Session& session) : pictures_(world, session) {}
+  bool Ready() const override { return pictures_.Ready(); }
+  const std::uint8_t* Draw(std::int64_t part, std::int64_t whole, std::int32_t mouse_x) override {
+    return pictures_.Draw(Real(part) / Real(whole), mouse_x).BackBuffer.data();
+  }
+  bool Turned(std::int32_t mouse_x) const override { return pictures_.Turned(mouse_x); }
+
+ private:
+  InBetweens pictures_;
+};
 
 }  // namespace dk

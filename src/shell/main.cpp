@@ -73,23 +73,10 @@ std::unique_ptr<dk::HeadlessPlatform> MakeHeadless(const dk::RunOptions& options
 // --smooth in the window: the pictures between passes, drawn when the
 // window asks from its pass wait. The window shows them below every wrapper:
 // the frame output, the recorder and the game never see them.
-class PicturesForTheWindow final : public dk::PicturesBetweenPasses {
- public:
-  PicturesForTheWindow(const dk::World& world, dk::Session& session) : pictures_(world, session) {}
-  bool Ready() const override { return pictures_.Ready(); }
-  const std::uint8_t* Draw(std::int64_t part, std::int64_t whole) override {
-    return pictures_.Draw(dk::Real(static_cast<std::int32_t>(part)) / dk::Real(static_cast<std::int32_t>(whole)))
-        .BackBuffer.data();
-  }
-
- private:
-  dk::InBetweens pictures_;
-};
-
-std::unique_ptr<PicturesForTheWindow> MakeWindowPictures(const dk::RunOptions& options, const dk::World& world,
+std::unique_ptr<dk::PicturesForAHost> MakeWindowPictures(const dk::RunOptions& options, const dk::World& world,
                                                          dk::Session& session) {
   if (!options.Sdl.Smooth || !options.OpensWindow()) return nullptr;
-  return std::make_unique<PicturesForTheWindow>(world, session);
+  return std::make_unique<dk::PicturesForAHost>(world, session);
 }
 
 std::unique_ptr<dk::Platform> MakeWindow(const dk::RunOptions& options, dk::PicturesBetweenPasses* pictures) {
@@ -116,7 +103,8 @@ std::unique_ptr<dk::ReducedFlash> MakeFlashFilter(const dk::RunOptions& options,
 }
 
 // --smooth N: in every pass's wait the harness draws N pictures, at 0, 1/N,
-// ... of the way from the last pass but one to the last, and the frame
+// ... of the way from the last pass but one to the last, turned by the
+// script's mouse motion the game has not taken yet, and the frame
 // output writes them. Neither the game nor the wrappers above the headless
 // platform see them.
 std::unique_ptr<dk::InBetweens> DrawInBetweens(const dk::RunOptions& options, dk::Platform& base,
@@ -125,9 +113,12 @@ std::unique_ptr<dk::InBetweens> DrawInBetweens(const dk::RunOptions& options, dk
   auto* headless = dynamic_cast<dk::HeadlessPlatform*>(&base);
   if (options.Smooth == 0 || headless == nullptr) return nullptr;
   auto in_betweens = std::make_unique<dk::InBetweens>(world, session);
-  headless->SetOnPassWait([n = options.Smooth, &output, pictures = in_betweens.get()](std::int64_t, std::int64_t) {
+  headless->SetOnPassWait([n = options.Smooth, &output, headless, pictures = in_betweens.get()](std::int64_t,
+                                                                                                std::int64_t) {
     if (!pictures->Ready()) return;
-    for (int k = 1; k <= n; ++k) output.DumpInBetween(pictures->Draw(dk::Real(k - 1) / dk::Real(n)).BackBuffer.data(), k);
+    for (int k = 1; k <= n; ++k) {
+      output.DumpInBetween(pictures->Draw(dk::Real(k - 1) / dk::Real(n), headless->MouseX()).BackBuffer.data(), k);
+    }
   });
   return in_betweens;
 }

@@ -286,6 +286,32 @@ TEST(EmulatedPc, APauseHoldsTheCallWithTheClockStopped) {
   EXPECT_EQ(pc.TickCount(), BiosTicksFromMs(5)) << "only the pass's own 5 ms passed";
 }
 
+// The motion the game has not read yet is where --smooth's pictures between
+// passes find it: the position the game's next read gets, at the
+// sensitivity and in the range the game set; a pause keeps motion out.
+TEST(EmulatedPc, TheMouseMotionNotYetReadIsWhereTheNextReadFindsIt) {
+  PcSettings settings;
+  settings.MouseSensitivity = 1.5;
+  FakeHost pc(settings);
+  pc.SetVideoMode(kVideoModeGraphics);
+  pc.SetMouseHorizontalRange(0, 1000);
+  pc.SetMousePosition(500, 0);
+  pc.CaptureMouse(true);
+  pc.MouseMotion(7);
+  pc.MouseMotion(7);
+  EXPECT_EQ(pc.MouseXNow(), 521);
+  EXPECT_EQ(pc.ReadMouseX(), 521);
+  pc.SetMousePosition(500, 0);
+  EXPECT_EQ(pc.MouseXNow(), 500) << "the game took it and put the mouse back";
+  pc.MouseMotion(-2000);
+  EXPECT_EQ(pc.MouseXNow(), 0);
+  EXPECT_EQ(pc.ReadMouseX(), 0);
+  pc.Pause();
+  pc.MouseMotion(40);
+  pc.Resume();
+  EXPECT_EQ(pc.MouseXNow(), 0) << "motion in a pause turns nothing";
+}
+
 TEST(EmulatedPc, APadWalksLikeTheButtonsStrafesLikeTheKeysAndTurnsByItsDeflection) {
   FakeHost pc;
   pc.SetVideoMode(kVideoModeGraphics);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,29 +30,13 @@ std::int64_t Differing(const std::uint8_t* a, const std::uint8_t* b) {
   return n;
 }
 
-TEST(InBetween, LerpIsExactAtBothEndsAndAnglesTakeTheShortWay) {
+TEST(InBetween, LerpIsExactAtBothEnds) {
   // The ends are taken as they are, not as a + (b - a) x t would round them.
   const Real a = 0.1_r;
   const Real b = 0.7_r;
   EXPECT_EQ(Lerp(a, b, 0.0_r), a);
   EXPECT_EQ(Lerp(a, b, 1.0_r), b);
   EXPECT_EQ(Lerp(0.25_r, 0.75_r, 0.5_r), 0.5_r);
-  struct Case {
-    Real from, to, t, expected;
-  } cases[] = {
-      {0.5_r, 1.5_r, 0.5_r, 1.0_r},
-      {1.5_r, 0.5_r, 0.25_r, 1.25_r},
-      // Across 0: the short way is down through 2pi, not up through pi.
-      {0.25_r, kTwoPi - 0.25_r, 0.5_r, 0.0_r},
-      {kTwoPi - 0.25_r, 0.25_r, 0.75_r, 0.125_r},
-  };
-  for (const Case& c : cases) {
-    const Real got = LerpAngle(c.from, c.to, c.t);
-    EXPECT_GE(got, 0.0_r);
-    EXPECT_LT(got, kTwoPi);
-    EXPECT_LT(Abs(got - c.expected), 0.000000000000001_r) << ToDecimal(c.from, 6) << " " << ToDecimal(c.t, 3);
-  }
-  EXPECT_EQ(LerpAngle(0.25_r, kTwoPi - 0.25_r, 1.0_r), kTwoPi - 0.25_r);
 }
 
 // A world in play, and the two passes' states kept at two flips.
@@ -67,6 +52,44 @@ struct TwoPasses {
   }
   void Flip() { Checkpoint(session, "Flipping"); }
 };
+
+// The heading is no blend of the two passes': at every fraction it is the
+// last pass's, turned exactly as the game's MouseTurn will turn it with the
+// mouse where it is now, so a turn shows at once.
+TEST(InBetween, TheHeadingIsTheLastPassesTurnedByTheMouseTheGameHasNotRead) {
+  struct Case {
+    Real before, last;
+    std::int32_t mouse_x;
+  } cases[] = {
+      {1.0_r, 1.0_r, 500},       // standing still
+      {1.0_r, 1.25_r, 500},      // turned in the last pass, nothing since
+      {1.0_r, 1.25_r, 590},      // and turning on
+      {0.5_r, 0.0625_r, 380},    // below 0: the game's two additions of pi
+      {6.0_r, kTwoPi, 1000},     // past 2 pi: its two subtractions
+      {2.0_r, 2.0_r, 0},
+  };
+  for (const Case& c : cases) {
+    TwoPasses p;
+    p.world->PlayerAngle = c.before;
+    p.Flip();
+    p.world->PlayerAngle = c.last;
+    p.Flip();
+    ASSERT_TRUE(p.pictures->Ready());
+    // What the game makes of it.
+    auto game = std::make_unique<World>();
+    game->PlayerAngle = c.last;
+    HeadlessPlatform mouse;
+    mouse.SetMouseHorizontalRange(0, 1000);
+    mouse.SetMousePosition(c.mouse_x, 0);
+    MouseTurn(*game, mouse);
+    for (const Real t : {0.0_r, 0.375_r, 1.0_r}) {
+      p.pictures->Draw(t, c.mouse_x);
+      EXPECT_EQ(p.pictures->Between().PlayerAngle, game->PlayerAngle)
+          << ToDecimal(c.last, 6) << " " << c.mouse_x << " at " << ToDecimal(t, 3);
+    }
+    EXPECT_EQ(p.pictures->Turned(c.mouse_x), game->PlayerAngle != c.before) << ToDecimal(c.last, 6) << " " << c.mouse_x;
+  }
+}
 
 TEST(InBetween, AMonsterWalkingStraightMovesMonotonicallyAndALeapIsNotWalked) {
   TwoPasses p;
@@ -126,21 +149,38 @@ class Watch : public PlatformWrapper {
   std::vector<Picture> shown;
 };
 
+// In a game: where the mouse has not turned, the first in-between of a pass
+// is the picture before it, and they approach the pass's own; the heading
+// of the last is the one the game takes next, to the bit.
 TEST(InBetween, InAGameTheyLeadFromThePictureBeforeToThePassesOwn) {
   auto world = std::make_unique<World>();
   Session session;
   session.Data = DataDir(DROSKELM_DATA_DIR);
   session.Seed = 3;
-  HeadlessPlatform base(ParseScript("0 key x\n3 key w\n8 key w\n13 mouse 90\n14 key d\n30 key esc\n", "test"));
+  HeadlessPlatform base(
+      ParseScript("0 key x\n3 key w\n8 key w\n13 mouse 90\n14 key d\n16 mouse -40\n17 mouse 30\n30 key esc\n", "test"));
   Watch watch(base);
   InBetweens pictures(*world, session);
   constexpr int kEach = 4;
   int passes_between = 0;
   int leading_in = 0;
+  int turning = 0;
+  std::optional<Real> next_heading;
   base.SetOnPassWait([&](std::int64_t, std::int64_t) {
     if (!pictures.Ready()) return;
     ++passes_between;
+    // The game has taken the turn the last pass's in-betweens showed.
+    if (next_heading) {
+      EXPECT_EQ(world->PlayerAngle, *next_heading) << "pass " << watch.shown.size();
+    }
     ASSERT_GE(watch.shown.size(), 2u);
+    const std::int32_t mouse_x = base.MouseX();
+    pictures.Draw(1.0_r, mouse_x);
+    next_heading = pictures.Between().PlayerAngle;
+    if (pictures.Turned(mouse_x) || mouse_x != kMouseCentre) {
+      ++turning;
+      return;
+    }
     const Picture& before = watch.shown[watch.shown.size() - 2];
     const Picture& own = watch.shown.back();
     EXPECT_EQ(Differing(pictures.Draw(0.0_r).BackBuffer.data(), before.data()), 0);
@@ -157,7 +197,8 @@ TEST(InBetween, InAGameTheyLeadFromThePictureBeforeToThePassesOwn) {
   });
   EXPECT_EQ(RunGame(*world, watch, session), 0);
   EXPECT_GT(passes_between, 25);
-  EXPECT_GT(leading_in, 20) << "the walk and the turn should move the picture";
+  EXPECT_GT(leading_in, 20) << "the walk should move the picture";
+  EXPECT_GE(turning, 5) << "three turns: each in the pass that has it unread and the one after";
 }
 
 // The harness's --smooth N writes the in-betweens beside the pictures and

@@ -44,6 +44,8 @@ class HeadlessPlatform : public Platform {
   KeyBuffer& Keys() { return keys_; }
   void SetButtons(std::int32_t mask) { buttons_ = mask; }
   void MoveMouse(std::int32_t dx);
+  // Where the mouse is now: what the game's next ReadMouseX returns.
+  std::int32_t MouseX() const { return mouse_x_; }
 
   // For runs from the command line: `waits_for_key` tells whether the game is
   // where only a key can move it on (the end sequence waits for Esc, showing

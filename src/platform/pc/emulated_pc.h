@@ -99,6 +99,10 @@ class EmulatedPc : public Platform {
   void KeyUp(int position);
   // The mouse moved `dx` pixels while captured.
   void MouseMotion(std::int32_t dx);
+  // The mouse driver's horizontal position now, as the game would read it:
+  // the motion since the game last put the mouse back is in it, taken or
+  // not (--smooth turns the pictures between passes by what is not).
+  std::int32_t MouseXNow() const { return mouse_.X(); }
   // The buttons held now: bit 0 left, bit 1 right, bit 2 middle.
   void MouseButtons(std::int32_t held);
   // The mouse is the game's (a captured pointer) or not; the buttons held

@@ -1,6 +1,5 @@
 #include "platform/sdl/sdl_platform.h"
 
-#include <algorithm>
 #include <thread>
 
 #include "platform/sdl/window_host.h"
@@ -22,9 +21,9 @@ PcSettings Settings(const SdlOptions& options) {
 WindowHost::WindowHost(const SdlOptions& options)
     : EmulatedPc(Settings(options)),
       raw_screenshots_(options.RawScreenshots),
-      pictures_(options.Smooth ? options.Pictures : nullptr),
       vsync_(options.Vsync.value_or(options.Smooth)),
       pace_us_(options.PassesPerSecond > 0 ? 1'000'000 / options.PassesPerSecond : 0),
+      smooth_(options.Smooth ? options.Pictures : nullptr, pace_us_),
       start_(Clock::now()),
       screen_(WindowLook{options.Fullscreen, options.Scale, options.IntegerScale, options.WindowTitle}) {
   if (!options.PresentLog.empty()) present_log_ = std::fopen(options.PresentLog.c_str(), "w");
@@ -44,7 +43,7 @@ std::int64_t WindowHost::HostNowUs() {
 // message to the window may reach the X server after the window has been
 // closed, and the X error ends the program.)
 void WindowHost::HostWait(std::int64_t us) {
-  if (betweens_due_ && !Paused() && screen_.IsOpen()) {
+  if (smooth_.Due() && !Paused() && screen_.IsOpen()) {
     ShowBetweens(HostNowUs() + us);
     return;
   }
@@ -56,38 +55,33 @@ void WindowHost::SleepUntil(std::int64_t us) {
   if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left));
 }
 
-// With --smooth a pass flips its picture before it moves anything, so the
-// state it leads to is not known yet: each pass's own picture is shown at
-// the next pass's flip, and the pictures in the wait between lead into it.
-// Away from play (the title, the end) the pictures are shown as they come.
+// With --smooth each pass's own picture is shown at the next pass's flip,
+// and the pictures in the wait between lead into it (SmoothPictures). Away
+// from play (the title, the end) the pictures are shown as they come.
 void WindowHost::HostShowScreen(const std::uint8_t* pixels) {
-  if (pictures_ == nullptr) {
+  if (!smooth_.On()) {
     Shown(screen_.Show(pixels));
     return;
   }
   const std::int64_t now = HostNowUs();
-  if (flip_us_ >= 0) pass_us_ = pace_us_ > 0 ? pace_us_ : std::max<std::int64_t>(now - flip_us_, 1);
-  flip_us_ = now;
-  const bool ready = pictures_->Ready();
-  betweens_due_ = ready && held_valid_;
-  Shown(screen_.Show(betweens_due_ ? held_.data() : pixels));
+  Shown(screen_.Show(smooth_.Flip(pixels, now, MouseXNow())));
   presented_us_ = now;
-  std::copy(pixels, pixels + kScreenBytes, held_.begin());
-  held_valid_ = ready;
 }
 
 // A picture at every refresh of the display until `until_us` or the end of
-// a pass after the flip, the fraction of the pass gone since the flip of the
-// way to the pass's own picture.
+// the pass, each from the events up to it: the mouse's motion turns it at
+// once, and a pause or a lost focus ends the pictures.
 void WindowHost::ShowBetweens(std::int64_t until_us) {
   for (;;) {
     const std::int64_t due = presented_us_ + period_us_;
     if (due >= until_us) break;
     SleepUntil(due);
+    HostPump();
+    if (Paused() || !screen_.IsOpen()) return;
     const std::int64_t now = HostNowUs();
-    const std::int64_t part = now - flip_us_;
-    if (part >= pass_us_) break;
-    Shown(screen_.Show(pictures_->Draw(part, pass_us_)));
+    const std::uint8_t* picture = smooth_.At(now, MouseXNow());
+    if (picture == nullptr) break;
+    Shown(screen_.Show(picture));
     // Late by more than a refresh: the next is a refresh from now.
     presented_us_ = now - due < period_us_ ? due : now;
   }

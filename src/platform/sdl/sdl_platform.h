@@ -9,22 +9,10 @@
 #include <string>
 
 #include "platform/pc/key_bindings.h"
+#include "platform/pc/smooth_pictures.h"
 #include "platform/platform.h"
 
 namespace dk {
-
-// --smooth: the pictures between the last two passes, drawn by the shell
-// when the window asks from its pass wait. The window shows them; the game
-// and the wrappers above the window never see them.
-class PicturesBetweenPasses {
- public:
-  virtual ~PicturesBetweenPasses() = default;
-  // Whether there is something between two pictures (the game is in play).
-  virtual bool Ready() const = 0;
-  // The picture `part`/`whole` of the way from the last pass but one to the
-  // last (kScreenBytes palette indices, valid until the next call).
-  virtual const std::uint8_t* Draw(std::int64_t part, std::int64_t whole) = 0;
-};
 
 struct SdlOptions {
   bool Fullscreen = false;        // desktop fullscreen, never a mode change

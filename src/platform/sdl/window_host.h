@@ -57,16 +57,11 @@ class WindowHost final : public EmulatedPc {
   void Shown(bool changed);
 
   bool raw_screenshots_;
-  PicturesBetweenPasses* pictures_;
   bool vsync_;
   std::int64_t pace_us_;             // a pass at the pace; 0: none
+  SmoothPictures smooth_;
   std::int64_t period_us_ = 16'667;  // a refresh of the display
-  std::int64_t pass_us_ = 33'333;    // the last pass's length
-  std::int64_t flip_us_ = -1;        // when the last pass flipped
   std::int64_t presented_us_ = 0;    // when the window last showed a picture
-  bool betweens_due_ = false;        // in the wait after this flip
-  bool held_valid_ = false;
-  std::array<std::uint8_t, kScreenBytes> held_{};  // the last pass's own picture, shown at the next flip
   std::FILE* present_log_ = nullptr;
   Clock::time_point start_;
   WindowScreen screen_;
