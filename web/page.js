@@ -120,11 +120,17 @@ function pace() {
   return Number($('pace').value);
 }
 function reducedFlash() { return $('reduced-flash').checked ? 1 : 0; }
+// Pictures between the passes; ?smooth=yes or no in the address wins.
+function smooth() {
+  if (params.has('smooth')) return params.get('smooth') === 'yes' ? 1 : 0;
+  return $('smooth').checked ? 1 : 0;
+}
 
 function keepOptions() {
   try {
     localStorage.setItem('droskelm.pace', $('pace').value);
     localStorage.setItem('droskelm.reducedFlash', $('reduced-flash').checked ? '1' : '0');
+    localStorage.setItem('droskelm.smooth', $('smooth').checked ? '1' : '0');
   } catch (e) { /* storage refused: the options last for this visit */ }
 }
 
@@ -133,6 +139,7 @@ function restoreOptions() {
     const kept = localStorage.getItem('droskelm.pace');
     if (kept !== null && [...$('pace').options].some((o) => o.value === kept)) $('pace').value = kept;
     $('reduced-flash').checked = localStorage.getItem('droskelm.reducedFlash') === '1';
+    $('smooth').checked = localStorage.getItem('droskelm.smooth') === '1';
   } catch (e) { /* nothing kept */ }
 }
 
@@ -176,15 +183,17 @@ async function startRun(kind) {
       page.recorded = null;
       $('save-demo').hidden = true;
     }
-    call = Module.ccall('droskelm_play', 'number', ['string', 'string', 'number', 'number', 'number', 'string'],
-                        ['data', kind === 'record' ? 'recorded.demo' : '', seed, pace(), reducedFlash(), controls()],
+    call = Module.ccall('droskelm_play', 'number',
+                        ['string', 'string', 'number', 'number', 'number', 'string', 'number'],
+                        ['data', kind === 'record' ? 'recorded.demo' : '', seed, pace(), reducedFlash(), controls(),
+                         smooth()],
                         { async: true });
   } else {
     removeTree('/loaded');
     FS.mkdir('/loaded');
     FS.writeFile('/loaded/demo', page.demo.bytes);
-    call = Module.ccall('droskelm_replay', 'number', ['string', 'string', 'string', 'number', 'number'],
-                        ['data', '/loaded/demo', page.demo.name, kind === 'time' ? 1 : 0, reducedFlash()],
+    call = Module.ccall('droskelm_replay', 'number', ['string', 'string', 'string', 'number', 'number', 'number'],
+                        ['data', '/loaded/demo', page.demo.name, kind === 'time' ? 1 : 0, reducedFlash(), smooth()],
                         { async: true });
   }
   document.body.classList.add('playing');
@@ -514,6 +523,7 @@ restoreOptions();
 // A new choice takes effect with the next run; the game going on keeps its own.
 $('pace').addEventListener('change', keepOptions);
 $('reduced-flash').addEventListener('change', keepOptions);
+$('smooth').addEventListener('change', keepOptions);
 
 // A click on the picture when no game runs starts one (while one runs, the
 // game takes the click to capture the pointer).

@@ -28,6 +28,15 @@ EM_JS(int, dk_web_esc_reaches_page, (), {
 EM_JS(void, dk_web_text_mode, (), {
   if (Module.onTextMode) Module.onTextMode();
 });
+// Waits for the browser's next animation frame, the moment before it paints
+// (1), or `ms` milliseconds if they end first (0): a hidden page has no
+// animation frames.
+EM_ASYNC_JS(int, dk_web_next_frame, (double ms), {
+  return await new Promise((resolve) => {
+    const timer = setTimeout(() => { cancelAnimationFrame(frame); resolve(0); }, ms);
+    const frame = requestAnimationFrame(() => { clearTimeout(timer); resolve(1); });
+  });
+});
 // clang-format on
 
 namespace dk {
@@ -66,7 +75,9 @@ class WebHost final : public EmulatedPc {
       : EmulatedPc(PcSettingsOf(options)),
         picture_(options.Canvas),
         canvas_(options.Canvas),
-        start_ms_(emscripten_get_now()) {
+        start_ms_(emscripten_get_now()),
+        smooth_(options.Smooth ? options.Pictures : nullptr,
+                options.PassesPerSecond > 0 ? 1'000'000 / options.PassesPerSecond : 0) {
     // The touch controls press the keys the player bound to their actions.
     for (int c = 0; c < kTouchControls; ++c) {
       touch_keys_[static_cast<std::size_t>(c)] = dk::TouchKey(c, options.Bindings, options.KeysByLayout);
@@ -109,7 +120,37 @@ class WebHost final : public EmulatedPc {
   // Yields to the browser, to the whole millisecond after `us` (the
   // browser wakes the game to the millisecond; a pace's schedule keeps the
   // average); its events come in meanwhile.
-  void HostWait(std::int64_t us) override { YieldToBrowser(static_cast<std::int32_t>((std::max<std::int64_t>(us, 0) + 999) / 1000)); }
+  void HostWait(std::int64_t us) override {
+    if (smooth_.Due() && !Paused()) {
+      ShowBetweens(HostNowUs() + us);
+      return;
+    }
+    YieldToBrowser(static_cast<std::int32_t>((std::max<std::int64_t>(us, 0) + 999) / 1000));
+  }
+
+  // --smooth: a picture between the passes at every animation frame of the
+  // browser until `until_us` or the end of the pass (SmoothPictures), each
+  // turned by the mouse's motion up to it; a pause ends them.
+  void ShowBetweens(std::int64_t until_us) {
+    for (;;) {
+      const std::int64_t left = until_us - HostNowUs();
+      if (left <= 0) return;
+      if (dk_web_next_frame(static_cast<double>(left) / 1000) == 0) break;
+      StopIfRequested();
+      if (Paused()) return;
+      const std::uint8_t* picture = smooth_.At(HostNowUs(), MouseXNow());
+      if (picture == nullptr) break;
+      Put(picture);
+    }
+    const std::int64_t left = until_us - HostNowUs();
+    if (left > 0) YieldToBrowser(static_cast<std::int32_t>((left + 999) / 1000));
+  }
+
+  // Into the canvas, and kept for the pause's sign.
+  void Put(const std::uint8_t* pixels) {
+    std::copy(pixels, pixels + kScreenBytes, last_.begin());
+    picture_.Put(pixels);
+  }
 
   // The browser hands its events over only while the game yields; the
   // gamepads are sampled instead, at most once in kPadPollMs.
@@ -149,9 +190,10 @@ class WebHost final : public EmulatedPc {
     }
   }
 
+  // With --smooth each pass's own picture is shown at the next pass's flip,
+  // and the pictures in the wait between lead into it.
   void HostShowScreen(const std::uint8_t* pixels) override {
-    std::copy(pixels, pixels + kScreenBytes, last_.begin());
-    picture_.Put(pixels);
+    Put(smooth_.On() ? smooth_.Flip(pixels, HostNowUs(), MouseXNow()) : pixels);
   }
   void HostShowPaused(bool paused) override {
     picture_.Put(paused ? WithPausedSign(last_.data(), palette_).data() : last_.data());
@@ -275,7 +317,8 @@ class WebHost final : public EmulatedPc {
   bool locked_ = false;
   double unlocked_at_ms_ = -1e9;
   DacColours palette_{};
-  std::array<std::uint8_t, kScreenBytes> last_{};  // the game's last picture
+  std::array<std::uint8_t, kScreenBytes> last_{};  // the last picture shown
+  SmoothPictures smooth_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/pc/key_bindings.h"
+#include "platform/pc/smooth_pictures.h"
 #include "platform/platform.h"
 
 namespace dk {
@@ -20,6 +21,9 @@ struct WebOptions {
   bool KeysByLayout = false;       // keys act by the layout's characters, not by position
   bool PcRepeat = false;           // the PC keyboard's repeat, not the steady walking keys
   KeyBindings Bindings;
+  bool Smooth = false;             // pictures between the passes, at the display's rate
+  // With Smooth, what draws them (not owned; it outlives the platform).
+  PicturesBetweenPasses* Pictures = nullptr;
 };
 
 // Sets one of the page's controls, given as the window's settings are

@@ -32,6 +32,7 @@
 #include "shell/frame_timer.h"
 #include "shell/pass_timer.h"
 #include "shell/game.h"
+#include "shell/in_between.h"
 #include "shell/reduced_flash.h"
 #include "shell/world_checksum.h"
 #include "world/data_files.h"
@@ -165,9 +166,10 @@ extern "C" {
 // `passes_per_second`: the frame pace, 0 for none; `reduced_flash`: the hurt
 // flash at most once in kReducedFlashTicks ticks.
 // `controls`: the player's controls, a "name=value" a line, as the window's
-// settings file has them (keys, keyboard, and the actions' keys).
+// settings file has them (keys, keyboard, and the actions' keys). `smooth`:
+// pictures between the passes at every animation frame of the browser.
 EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_path, double seed,
-                                       int passes_per_second, int reduced_flash, const char* controls) {
+                                       int passes_per_second, int reduced_flash, const char* controls, int smooth) {
   return Guarded([&](std::uint64_t& checksum) {
     dk::Session session;
     session.Data = dk::DataDir(data_dir);
@@ -191,8 +193,11 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
         throw dk::LoadError("the page's address: " + line.substr(0, eq) + ": " + e.what());
       }
     }
-    auto web = dk::MakeWebPlatform(web_options);
     auto world = std::make_unique<dk::World>();
+    const auto pictures = smooth ? std::make_unique<dk::PicturesForAHost>(*world, session) : nullptr;
+    web_options.Smooth = pictures != nullptr;
+    web_options.Pictures = pictures.get();
+    auto web = dk::MakeWebPlatform(web_options);
     ScreenReport report(*web, session);
     const auto flash = reduced_flash ? std::make_unique<dk::ReducedFlash>(report, *world, session) : nullptr;
     dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : report;
@@ -205,10 +210,10 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
 
 // Replays the demo at `demo_path`, which messages call `demo_name`, on the
 // files in `data_dir`: at its recorded pace, or with `timing` as fast as it
-// goes, reporting the desktop's "timedemo: ..." line. `reduced_flash` as for
-// droskelm_play.
+// goes, reporting the desktop's "timedemo: ..." line. `reduced_flash` and
+// `smooth` (not for a timing) as for droskelm_play.
 EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_path, const char* demo_name, int timing,
-                                         int reduced_flash) {
+                                         int reduced_flash, int smooth) {
   return Guarded([&](std::uint64_t& checksum) {
     const std::string file = demo_name;
     const dk::Demo demo = LoadPlayersDemo(demo_path, file);
@@ -218,13 +223,17 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     // The page has no --data: its player loads other files with its button.
     dk::CheckDemoDataFolder(demo, file, session.Data, "load the Map.Txt and textures it was recorded on");
 
+    auto world = std::make_unique<dk::World>();
+    const auto pictures = smooth && !timing ? std::make_unique<dk::PicturesForAHost>(*world, session) : nullptr;
     std::unique_ptr<dk::Platform> screen;
     if (timing) {
       screen = std::make_unique<TimingScreen>();
     } else {
-      screen = dk::MakeWebPlatform({});
+      dk::WebOptions web_options;
+      web_options.Smooth = pictures != nullptr;
+      web_options.Pictures = pictures.get();
+      screen = dk::MakeWebPlatform(web_options);
     }
-    auto world = std::make_unique<dk::World>();
     const FinalChecksum final_checksum(*world, checksum);
     dk::DemoPlayerOptions options;
     options.Name = file;
