@@ -42,6 +42,10 @@ struct RunOptions {
   bool Rumbles() const { return Rumble.value_or(!ReducedFlash); }
 
   SdlOptions Sdl;
+  // Where the window writes a line for every picture it shows that differs
+  // from the one before (DROSKELM_PRESENT_LOG in the environment of a run in
+  // a window, for the window's tests); an output like the others.
+  std::optional<std::filesystem::path> PresentLog;
 
   // Whether the run shows the game in a window: not the harness, not the
   // timedemo (both play on the headless screen).

@@ -84,7 +84,7 @@ std::unique_ptr<dk::Platform> MakeWindow(const dk::RunOptions& options, dk::Pict
   dk::SdlOptions sdl = options.Sdl;
   sdl.PassesPerSecond = options.PassesPerSecond();
   sdl.Pictures = pictures;
-  if (const char* log = std::getenv("DROSKELM_PRESENT_LOG")) sdl.PresentLog = log;
+  if (options.PresentLog) sdl.PresentLog = *options.PresentLog;
   return dk::MakeSdlPlatform(sdl);
 #else
   // A build without SDL2 (-DDROSKELM_SDL=OFF) has every headless run, but no window to play or watch in.
@@ -292,6 +292,10 @@ int main(int argc, char** argv) {
     case dk::ParseOutcome::ExitOk: return 0;
     case dk::ParseOutcome::ExitError: return 1;
     case dk::ParseOutcome::Run: break;
+  }
+  // The window's tests have it count the pictures it shows.
+  if (const char* log = std::getenv("DROSKELM_PRESENT_LOG"); log != nullptr && *log != '\0' && options.OpensWindow()) {
+    options.PresentLog = dk::PathFromUtf8(log);
   }
   dk::CatchEndSignals();
   try {

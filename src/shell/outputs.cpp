@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/os.h"
@@ -48,6 +49,14 @@ std::vector<ProtectedName> DataNames(const DataDir& data) {
   return names;
 }
 
+// An output file the run asks for, by the option that names it.
+struct NamedOutput {
+  const std::optional<fs::path>& Path;
+  const char* Noun;
+  const char* Option;
+  bool StandardOutputAllowed;
+};
+
 // A dumped frame's name: frame-NNNNNN.png.
 bool IsFrameName(const std::string& name) {
   if (name.size() != 16 || name.rfind("frame-", 0) != 0 || name.compare(12, 4, ".png") != 0) return false;
@@ -57,16 +66,15 @@ bool IsFrameName(const std::string& name) {
 // The dumped frames go into a folder, each under a name of its own; none of
 // them may land on an input or another output: neither a frame's name taken
 // by an output, nor a frame already there that leads to a file of the run.
-void CheckFramesFolder(const RunOptions& options) {
+void CheckFramesFolder(const RunOptions& options, const std::vector<NamedOutput>& outputs) {
   const fs::path& dir = *options.DumpFrames;
   if (dir.empty()) throw OutputError("cannot make the frames folder: its name is empty");
-  for (const auto* out : {&options.Record, &options.Trace}) {
-    if (!*out || **out == kStandardOutputName) continue;
-    const fs::path place = OutputPlace(**out);
+  for (const NamedOutput& out : outputs) {
+    if (!out.Path || *out.Path == kStandardOutputName) continue;
+    const fs::path place = OutputPlace(*out.Path);
     std::error_code ec;
     if (IsFrameName(Utf8OfPath(place.filename())) && fs::equivalent(place.parent_path().empty() ? "." : place.parent_path(), dir, ec)) {
-      throw OutputError((*out)->string() + ": cannot write the " + (out == &options.Record ? "demo" : "trace") +
-                        " file: --dump-frames writes its pictures there");
+      throw OutputError(out.Path->string() + ": cannot write the " + out.Noun + ": --dump-frames writes its pictures there");
     }
   }
   std::error_code ec;
@@ -79,24 +87,23 @@ void CheckFramesFolder(const RunOptions& options) {
 
 void CheckOutputs(const RunOptions& options, const DataDir& data) {
   ProtectInputs(RunInputs(options, data), DataNames(data));
-  struct Output {
-    const std::optional<fs::path>& Path;
-    const char* Noun;
-    bool StandardOutputAllowed;
-  };
-  const Output outputs[] = {{options.Record, "demo file", false}, {options.Trace, "trace file", true}};
-  for (const Output& out : outputs) {
+  const std::vector<NamedOutput> outputs = {{options.Record, "demo file", "--record", false},
+                                            {options.Trace, "trace file", "--trace", true},
+                                            {options.PresentLog, "present log", "DROSKELM_PRESENT_LOG", false}};
+  std::vector<std::pair<fs::path, std::string>> files;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const NamedOutput& out = outputs[i];
     if (!out.Path || (out.StandardOutputAllowed && *out.Path == kStandardOutputName)) continue;
     CheckOutputTarget(*out.Path, out.Noun);
+    for (std::size_t j = 0; j < i; ++j) {
+      const NamedOutput& before = outputs[j];
+      if (before.Path && *before.Path != kStandardOutputName && SamePlace(*before.Path, *out.Path)) {
+        throw OutputError(before.Path->string() + ": " + before.Option + " and " + out.Option + " name the same file");
+      }
+    }
+    files.emplace_back(*out.Path, out.Noun);
   }
-  if (options.Record && options.Trace && *options.Trace != kStandardOutputName &&
-      SamePlace(*options.Record, *options.Trace)) {
-    throw OutputError(options.Record->string() + ": --record and --trace name the same file");
-  }
-  if (options.DumpFrames) CheckFramesFolder(options);
-  std::vector<std::pair<fs::path, std::string>> files;
-  if (options.Record) files.emplace_back(*options.Record, "demo file");
-  if (options.Trace && *options.Trace != kStandardOutputName) files.emplace_back(*options.Trace, "trace file");
+  if (options.DumpFrames) CheckFramesFolder(options, outputs);
   if (options.Trace && *options.Trace == kStandardOutputName) CheckStandardOutput("trace file", files);
   if (options.TimeDemo) CheckStandardOutput("timedemo line", files);
 }

@@ -1,5 +1,6 @@
 // The outputs a run asks for (the demo, the trace, the dumped frames, the
-// timedemo line on standard output), checked before anything is opened.
+// window's present log, the timedemo line on standard output), checked
+// before anything is opened.
 #pragma once
 
 #include "shell/cli.h"

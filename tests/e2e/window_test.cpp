@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -669,9 +670,11 @@ TEST_F(WindowTest, PlaysAtThirtyPassesASecondByDefault) {
 // --smooth shows pictures between the passes at the display's rate (Xvfb
 // reports none: 60 a second), each distinct while the player walks; without
 // it the window shows the passes' own, 30 a second. The window's own count:
-// a line in DROSKELM_PRESENT_LOG for every picture that differs from the one
-// before. A demo recorded meanwhile replays headless, without in-betweens,
-// to the same end. Loose ranges, for a loaded machine.
+// its present log, written when the game is over, holds the time of every
+// picture that differed from the one before; the last two seconds of it are
+// all walking, the window closed with W still held. A demo recorded
+// meanwhile replays headless, without in-betweens, to the same end. Loose
+// ranges, for a loaded machine.
 class SmoothTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SmoothTest, ShowsPicturesBetweenThePassesAndTheDemoReplaysWithoutThem) {
@@ -688,27 +691,25 @@ TEST_P(SmoothTest, ShowsPicturesBetweenThePassesAndTheDemoReplaysWithoutThem) {
   const std::string window = WaitForWindow();
   Keys(window, {"x"});
   ASSERT_TRUE(WaitFor([&] { return TraceReached("play"); }, kLong)) << "the title did not take the key";
-  const auto shown = [&] {
-    const std::string text = Slurp(log);
-    return static_cast<double>(std::count(text.begin(), text.end(), '\n'));
-  };
   Xdotool({"keydown", "w"});
-  std::this_thread::sleep_for(300ms);
-  const double before = shown();
-  const auto start = Clock::now();
-  std::this_thread::sleep_for(2s);
-  const double after = shown();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::this_thread::sleep_for(2600ms);
+  SendWindowClose(display_, std::stoul(window));
+  ExpectCleanExit();
   Xdotool({"keyup", "w"});
-  const double rate = (after - before) / seconds;
+  std::vector<std::int64_t> shown;
+  std::istringstream lines(Slurp(log));
+  for (std::string line; std::getline(lines, line);) shown.push_back(std::stoll(line));
+  ASSERT_GE(shown.size(), 40u);
+  constexpr std::int64_t kSpan = 2'000'000;
+  const double rate =
+      static_cast<double>(std::count_if(shown.begin(), shown.end(), [&](std::int64_t t) { return t > shown.back() - kSpan; })) /
+      (static_cast<double>(kSpan) / 1e6);
   if (smooth) {
     EXPECT_GT(rate, 50.0);
   } else {
     EXPECT_GE(rate, 20.0);
     EXPECT_LE(rate, 36.0);
   }
-  SendWindowClose(display_, std::stoul(window));
-  ExpectCleanExit();
   const ToolResult replay = RunTool({DROSKELM_BINARY, "--headless", "--playdemo", demo.string(), "--data",
                                      DROSKELM_DATA_DIR},
                                     Environment({"DISPLAY"}, {}), scratch_, kLong);

@@ -307,6 +307,53 @@ TEST_F(Outputs, EveryOutputIsCheckedAgainstTheInputsAndEachOtherUnderAnySpelling
             std::vector<std::string>{});
 }
 
+// The window's present log (DROSKELM_PRESENT_LOG, for the window's tests)
+// is an output like the others: refused over an input or another output
+// before the window opens, and touching nothing. A run without a window
+// writes none.
+TEST_F(Outputs, TheWindowsPresentLogIsCheckedLikeEveryOtherOutput) {
+  ASSERT_EQ(Record().Code, 0);
+  const std::string demo = ReadBytes(dir_ / "run.demo");
+  fs::copy(kData, dir_ / "data", fs::copy_options::recursive);
+  const std::string map = ReadBytes(dir_ / "data" / "Map.Txt");
+  WriteFile(dir_ / "empty.ini", "");
+  const std::vector<std::string> window = {"--data", "data", "--config", "empty.ini"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = window;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  struct Case {
+    std::string log;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"data/Map.Txt", with({}), "data/Map.Txt: cannot write the present log: it is the map file of this run"},
+      {"data/Textures/TEX1.DAT", with({}),
+       "data/Textures/TEX1.DAT: cannot write the present log: the game would read it as a texture file"},
+      {"run.demo", with({"--playdemo", "run.demo"}),
+       "run.demo: cannot write the present log: it is the demo played of this run"},
+      {"empty.ini", with({}), "empty.ini: cannot write the present log: it is the settings file of this run"},
+      {"./new.demo", with({"--record", "new.demo"}), "new.demo: --record and DROSKELM_PRESENT_LOG name the same file"},
+      {"trace.txt", with({"--trace", "trace.txt"}),
+       "trace.txt: --trace and DROSKELM_PRESENT_LOG name the same file"},
+      {"scratch", with({}), "scratch: cannot write the present log: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    ::setenv("DROSKELM_PRESENT_LOG", c.log.c_str(), 1);
+    ExpectRefused(Run(c.args), c.says);
+  }
+  // The harness has no window: the variable means nothing there.
+  ::setenv("DROSKELM_PRESENT_LOG", "data/Map.Txt", 1);
+  const testing::Outcome headless = Run(Play({}, "data"));
+  ::unsetenv("DROSKELM_PRESENT_LOG");
+  EXPECT_EQ(headless.Code, 0) << headless.Err;
+  EXPECT_EQ(ReadBytes(dir_ / "data" / "Map.Txt"), map);
+  EXPECT_EQ(ReadBytes(dir_ / "run.demo"), demo);
+  EXPECT_EQ(Strays(dir_, {"scratch", "run.script", "run.demo", "data", "empty.ini"}), std::vector<std::string>{});
+}
+
 // A name as long as the file system allows is written: the temporary file
 // beside it has a short name of its own. A symbolic link that leads to a
 // file not made yet is written where it leads, and stays a link.

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <string>
 #include <thread>
 
 #include "platform/sdl/window_host.h"
@@ -26,13 +27,14 @@ WindowHost::WindowHost(const SdlOptions& options)
       smooth_(options.Smooth ? options.Pictures : nullptr, pace_us_),
       start_(Clock::now()),
       screen_(WindowLook{options.Fullscreen, options.Scale, options.IntegerScale, options.WindowTitle}) {
-  if (!options.PresentLog.empty()) present_log_ = std::fopen(options.PresentLog.c_str(), "w");
+  if (!options.PresentLog.empty()) present_log_ = std::make_unique<OutputFile>(options.PresentLog, "present log");
 }
 
+// A present log not written whole by now (the run ended before the window
+// went back to text) is left out: it would not be the whole run's.
 WindowHost::~WindowHost() {
   CloseWindow();
   ClosePads();
-  if (present_log_ != nullptr) std::fclose(present_log_);
 }
 
 std::int64_t WindowHost::HostNowUs() {
@@ -90,13 +92,14 @@ void WindowHost::ShowBetweens(std::int64_t until_us) {
 
 void WindowHost::Shown(bool changed) {
   if (present_log_ == nullptr || !changed) return;
-  std::fprintf(present_log_, "%lld\n", static_cast<long long>(HostNowUs()));
-  std::fflush(present_log_);
+  present_log_->Write(std::to_string(HostNowUs()) + "\n");
 }
 
 void WindowHost::HostSetVideoMode(std::int32_t mode) {
   if (mode != kVideoModeGraphics) {
     CloseWindow();
+    // The game is over: the log of what it showed is whole.
+    if (present_log_ != nullptr) present_log_->Commit();
     return;
   }
   screen_.Open();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +35,9 @@ struct SdlOptions {
   // outlives the platform).
   PicturesBetweenPasses* Pictures = nullptr;
   // Where the window writes a line for every picture it shows that differs
-  // from the one before (DROSKELM_PRESENT_LOG, for the window's tests); none: empty.
-  std::string PresentLog;
+  // from the one before, the microseconds since it began (for the window's
+  // tests), written whole when the window closes for good; none: empty.
+  std::filesystem::path PresentLog;
 };
 
 // Makes the platform; the window opens when the game sets the graphics mode.

@@ -7,9 +7,10 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <map>
+#include <memory>
 
+#include "base/output_file.h"
 #include "platform/pc/emulated_pc.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/window_screen.h"
@@ -62,7 +63,7 @@ class WindowHost final : public EmulatedPc {
   SmoothPictures smooth_;
   std::int64_t period_us_ = 16'667;  // a refresh of the display
   std::int64_t presented_us_ = 0;    // when the window last showed a picture
-  std::FILE* present_log_ = nullptr;
+  std::unique_ptr<OutputFile> present_log_;
   Clock::time_point start_;
   WindowScreen screen_;
   bool focused_ = false;
