@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "base/real.h"
+#include "base/soft_real_midpoint.h"
 #include "view/sprites.h"
 
 namespace dk {
@@ -39,12 +40,14 @@ struct Uncleared {
 
 // Depth of a lattice point: its distance from the eye along the view
 // direction, in units of 0.9 map units (the ray runs in half cells).
-Real DepthOf(Real eye_x, Real eye_y, Real cos_offset, Real x, Real y) {
-  const Real dx = x - eye_x;
-  const Real dy = y - eye_y;
+// The depth of the point whose differences from the eye are dx and dy.
+Real DepthOfDifferences(Real cos_offset, Real dx, Real dy) {
   Real z = cos_offset * Sqrt(dx * dx + dy * dy) / 1.8_r;
   if (!(z >= kClearOfMinDepth) && z < kMinDepth) z = kMinDepth;
   return z;
+}
+Real DepthOf(Real eye_x, Real eye_y, Real cos_offset, Real x, Real y) {
+  return DepthOfDifferences(cos_offset, x - eye_x, y - eye_y);
 }
 
 bool SignDiffers(Real value, Real step) { return (value < 0.0_r) != (step < 0.0_r); }
@@ -184,7 +187,7 @@ inline void Start(const GameState& state, std::int32_t column, RayState& ray) {
 inline HalfCell MidpointHalfCell(const RayState& ray) {
   // Trunc, not floor: the midpoint of a stretch left of 0 still counts as
   // half cell 0, kept as the game had it.
-  return HalfCell{Trunc(0.5_r * ray.CurX + 0.5_r * ray.PrevX), Trunc(0.5_r * ray.CurY + 0.5_r * ray.PrevY)};
+  return HalfCell{TruncOfMidpoint(ray.CurX, ray.PrevX), TruncOfMidpoint(ray.CurY, ray.PrevY)};
 }
 
 WallFace EntryFace(const RayState& ray, Real hit_x, Real hit_y) {
@@ -291,9 +294,25 @@ WallSlice WalkAnyRay(const Assets& assets, Frame& frame, ColumnState& state, Ray
 // loading them at every step. Real(line) is exactly the real AdvanceRay
 // would hold, the sum of the first line and the steps of +-1.
 //
+// With the portable Real each candidate crossing keeps its differences
+// from the eye and their taxicab sum from the step that made it: the one a
+// step does not move has the same coordinates at the next step, so the same
+// differences and sum, and the crossing a step reaches has its differences
+// ready for its depth (and for the wall's, one step later). Every
+// difference and sum is the one AdvanceRay and the depth work out, on the
+// same operands, once instead of up to four times. The x87 keeps them in
+// none of its registers and measured slower with them, so it works them
+// out again as the formulas are written.
+//
 // The floor stretches are shaded when the walk ends, in the order the walk
 // met them: they touch only this column's pixels, which nothing in the walk
 // reads, and the walk keeps its registers through the floor.
+#if defined(DROSKELM_HARDWARE_REAL)
+constexpr bool kCarryDifferences = false;
+#else
+constexpr bool kCarryDifferences = true;
+#endif
+
 WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& state, RayState& ray, Real cos_offset,
                            Real& depth) {
   const Real eye_x = ray.EyeX;
@@ -308,6 +327,25 @@ WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& stat
   std::int32_t y_line_y = Trunc(ray.YLineY);
   Real cur_x = ray.CurX;
   Real cur_y = ray.CurY;
+  // The differences from the eye of the two candidates and of the crossing
+  // reached, and the candidates' taxicab distances (kCarryDifferences).
+  Real x_dx{}, x_dy{}, x_taxicab{}, y_dx{}, y_dy{}, y_taxicab{}, cur_dx{}, cur_dy{};
+  const auto differences_of_x_line = [&] {
+    x_dx = static_cast<Real>(x_line_x) - eye_x;
+    x_dy = x_line_y - eye_y;
+    x_taxicab = Abs(x_dx) + Abs(x_dy);
+  };
+  const auto differences_of_y_line = [&] {
+    y_dx = y_line_x - eye_x;
+    y_dy = static_cast<Real>(y_line_y) - eye_y;
+    y_taxicab = Abs(y_dx) + Abs(y_dy);
+  };
+  if constexpr (kCarryDifferences) {
+    differences_of_x_line();
+    differences_of_y_line();
+    cur_dx = cur_x - eye_x;
+    cur_dy = cur_y - eye_y;
+  }
   // A walk that meets more stretches than the list holds shades them a
   // list at a time. Only the entries written are read.
   Uncleared<Real, kFloorBatch> far_edge_room;
@@ -317,28 +355,41 @@ WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& stat
   for (std::int32_t step = 1; step <= kMaxRaySteps; ++step) {
     const Real prev_x = cur_x;
     const Real prev_y = cur_y;
-    const Real x_line_x_real = static_cast<Real>(x_line_x);
-    const Real y_line_y_real = static_cast<Real>(y_line_y);
-    const Real dx = Abs(x_line_x_real - eye_x) + Abs(x_line_y - eye_y);
-    const Real dy = Abs(y_line_x - eye_x) + Abs(y_line_y_real - eye_y);
+    const Real prev_dx = cur_dx;
+    const Real prev_dy = cur_dy;
+    const Real dx = kCarryDifferences ? x_taxicab
+                                      : Abs(static_cast<Real>(x_line_x) - eye_x) + Abs(x_line_y - eye_y);
+    const Real dy = kCarryDifferences ? y_taxicab
+                                      : Abs(y_line_x - eye_x) + Abs(static_cast<Real>(y_line_y) - eye_y);
     if (dy <= dx) {
       cur_x = y_line_x;
-      cur_y = y_line_y_real;
+      cur_y = static_cast<Real>(y_line_y);
       y_line_x = y_line_x + x_per_y;
       y_line_y += step_y;
+      if constexpr (kCarryDifferences) {
+        cur_dx = y_dx;
+        cur_dy = y_dy;
+        differences_of_y_line();
+      }
     } else {
-      cur_x = x_line_x_real;
+      cur_x = static_cast<Real>(x_line_x);
       cur_y = x_line_y;
       x_line_x += step_x;
       x_line_y = x_line_y + y_per_x;
+      if constexpr (kCarryDifferences) {
+        cur_dx = x_dx;
+        cur_dy = x_dy;
+        differences_of_x_line();
+      }
     }
     // HalfCellOf: Trunc, not floor, kept as the game had it.
-    const std::int32_t half_x = Trunc(0.5_r * cur_x + 0.5_r * prev_x);
-    const std::int32_t half_y = Trunc(0.5_r * cur_y + 0.5_r * prev_y);
+    const std::int32_t half_x = TruncOfMidpoint(cur_x, prev_x);
+    const std::int32_t half_y = TruncOfMidpoint(cur_y, prev_y);
     const std::uint8_t cell =
         assets.MapGrid[static_cast<std::size_t>(CellIndex(MapCoordOfHalf(half_x), MapCoordOfHalf(half_y)))];
     if (cell == 0) {
-      depth = DepthOf(eye_x, eye_y, cos_offset, cur_x, cur_y);
+      depth = kCarryDifferences ? DepthOfDifferences(cos_offset, cur_dx, cur_dy)
+                                : DepthOf(eye_x, eye_y, cos_offset, cur_x, cur_y);
       std::construct_at(far_edges + stretches, 100.0_r + 100.0_r / (depth + 0.2_r));
       dark[stretches] = (half_x & 1) == (half_y & 1);
       if (++stretches == kFloorBatch) {
@@ -348,7 +399,8 @@ WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& stat
       continue;
     }
     ShadeFloorSpans(frame, state, std::span<const Real>(far_edges, stretches), dark.data());
-    depth = DepthOf(eye_x, eye_y, cos_offset, prev_x, prev_y);
+    depth = kCarryDifferences ? DepthOfDifferences(cos_offset, prev_dx, prev_dy)
+                              : DepthOf(eye_x, eye_y, cos_offset, prev_x, prev_y);
     return SliceAt(assets, ray, cell, prev_x, prev_y, depth);
   }
   ShadeFloorSpans(frame, state, std::span<const Real>(far_edges, stretches), dark.data());

@@ -1,0 +1,166 @@
+// The ray walk's integer forms of the portable Real, term by term against
+// the formulas they stand for, worked out with SoftReals.
+#include "base/soft_real_midpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/real.h"
+#include "base/real_samples.h"
+#include "base/soft_real.h"
+#include "base/wide.h"
+
+namespace dk {
+namespace {
+
+using testing::Hex;
+
+constexpr std::uint64_t kTop = 0x8000000000000000ULL;
+
+SoftReal Bits(std::uint64_t significand, int biased) {
+  return SoftReal::FromBinary80({significand, static_cast<std::uint16_t>(biased)});
+}
+// The real 2^e x (1 + k / 2^63): k units above the bottom of binade e.
+SoftReal InBinade(int e, std::uint64_t k) { return Bits(kTop + k, kBinary80Bias + e); }
+
+std::int32_t PlainMidpoint(SoftReal a, SoftReal b) {
+  return Trunc(SoftReal::FromBinary80({kTop, kBinary80Bias - 1}) * a + SoftReal::FromBinary80({kTop, kBinary80Bias - 1}) * b);
+}
+
+// The exact 2 x (0.5 a + 0.5 b) - 2m in units of 2^(j - 63), j the binade of
+// the sum's whole part: 0 for a sum exactly on m - half a unit of its
+// binade, the tie. Only to count the cases, never to check a result.
+struct Closeness {
+  bool tie = false;
+  bool rounds_across = false;  // the rounded sum reaches the next whole number
+};
+Closeness Classify(SoftReal a, SoftReal b) {
+  const Binary80 x = a.ToBinary80(), y = b.ToBinary80();
+  const wide::U128 sum = wide::Add(wide::ShiftLeft({0, x.significand}, x.BiasedExponent() - kBinary80Bias),
+                                   wide::ShiftLeft({0, y.significand}, y.BiasedExponent() - kBinary80Bias));
+  const std::uint64_t whole = sum.hi;
+  const std::uint64_t fraction = sum.lo;
+  int j = 63;
+  while ((whole >> j) == 0) --j;
+  const std::uint64_t half_unit = std::uint64_t{1} << j;
+  return Closeness{fraction == 0 - half_unit, fraction >= 0 - half_unit};
+}
+
+// Checks one pair both ways round; true if the integer form answered.
+bool CheckPair(SoftReal a, SoftReal b) {
+  bool answered = false;
+  for (int order = 0; order < 2; ++order) {
+    const SoftReal x = order == 0 ? a : b;
+    const SoftReal y = order == 0 ? b : a;
+    std::int32_t fast = 0;
+    if (soft::TruncOfMidpoint(x.ToBinary80(), y.ToBinary80(), fast)) {
+      answered = true;
+      EXPECT_EQ(fast, PlainMidpoint(x, y)) << Hex(x.ToBinary80()) << " and " << Hex(y.ToBinary80());
+    }
+    EXPECT_EQ(TruncOfMidpoint(Real::FromBinary80(x.ToBinary80()), Real::FromBinary80(y.ToBinary80())),
+              PlainMidpoint(x, y))
+        << Hex(x.ToBinary80()) << " and " << Hex(y.ToBinary80());
+  }
+  return answered;
+}
+
+// Whole numbers and halves (the walk's lattice lines and the eye on them),
+// sums just below a whole number by a few units of their binade with the
+// tie among them, at every binade edge, and random reals of the range.
+TEST(SoftRealWalk, TheMidpointsHalfCellIsTheFormulasOnEveryKindOfOperand) {
+  for (int i = 2; i <= 300; ++i) {
+    for (int k = 2; k <= 40; ++k) ASSERT_TRUE(CheckPair(SoftReal(i) / SoftReal(2), SoftReal(k) / SoftReal(2)));
+  }
+  // a + b = 2m - d units of binade j (a unit u = 2^(j - 63)): d = 1 is the
+  // tie, which rounds up to m; d = 0 is m itself, d = 2 rounds down.
+  testing::SampleSource src(28);
+  int ties = 0, across = 0, below = 0;
+  for (int j = 0; j <= 28; ++j) {
+    for (int n = 0; n < 200; ++n) {
+      // m - 1 in binade j, m <= 1.5 x 2^j, so that b below stays in binade j.
+      const std::uint64_t span = (std::uint64_t{1} << j) / 2;
+      const std::uint64_t m = (std::uint64_t{1} << j) + 1 + (span > 1 ? src.Next() % span : 0);
+      if (m - 1 >= (std::uint64_t{1} << (j + 1))) continue;
+      // a = 2^j + k u and b = 2m - 2^j - (k + d) u, both in binade j.
+      const std::uint64_t k = src.Next() >> 2;
+      for (std::uint64_t d = 0; d <= 4; ++d) {
+        const SoftReal a = InBinade(j, k);
+        const SoftReal rest = SoftReal(static_cast<std::int64_t>(2 * m - (std::uint64_t{1} << j)));
+        const SoftReal units = Bits(kTop, kBinary80Bias + j - 63) * SoftReal(static_cast<std::int64_t>(k + d));
+        const SoftReal b = rest - units;
+        if (b.ToBinary80().BiasedExponent() != kBinary80Bias + j) continue;
+        ASSERT_TRUE(CheckPair(a, b));
+        const Closeness c = Classify(a, b);
+        ties += c.tie;
+        below += !c.rounds_across;
+      }
+      // a from the binade below, b = 2m - a rounded, and b's neighbours:
+      // sums a quarter of a unit below m, rounding up to it without a tie.
+      if (j < 3) continue;
+      const SoftReal a = InBinade(j - 1, (src.Next() >> 2) | 1);
+      const Binary80 b = (SoftReal(static_cast<std::int64_t>(2 * m)) - a).ToBinary80();
+      for (std::uint64_t d = 0; d <= 2; ++d) {
+        const SoftReal near = Bits(b.significand - d, b.BiasedExponent());
+        if (near.ToBinary80().BiasedExponent() != kBinary80Bias + j) continue;
+        ASSERT_TRUE(CheckPair(a, near));
+        const Closeness c = Classify(a, near);
+        across += c.rounds_across && !c.tie;
+      }
+    }
+  }
+  EXPECT_GT(ties, 1000);
+  EXPECT_GT(across, 1000);
+  EXPECT_GT(below, 1000);
+  // Sums at the binade edges: just below and at 2^k from two halves of it.
+  for (int e = 0; e <= 28; ++e) {
+    for (std::uint64_t d = 0; d < 4; ++d) {
+      const SoftReal low = Bits(~0ULL - d, kBinary80Bias + e);  // 2^(e+1) - (d + 1) units
+      ASSERT_TRUE(CheckPair(low, low));
+      ASSERT_TRUE(CheckPair(low, Bits(~0ULL, kBinary80Bias + e)));
+      ASSERT_TRUE(CheckPair(low, InBinade(e, d)));
+      ASSERT_TRUE(CheckPair(InBinade(e, d), InBinade(e, 0)));
+    }
+  }
+  // Random operands of the range, some of them near 2m - the other.
+  for (int i = 0; i < 200000; ++i) {
+    const SoftReal a = Bits(src.Significand() | kTop, kBinary80Bias + static_cast<int>(src.Below(30)));
+    SoftReal b = Bits(src.Significand() | kTop, kBinary80Bias + static_cast<int>(src.Below(30)));
+    if (src.Below(2) == 0) {
+      const SoftReal twice = SoftReal(2 * (Trunc(a) + static_cast<std::int32_t>(src.Below(40)) + 1));
+      const SoftReal near = twice - a;
+      if (near >= SoftReal(1)) b = SoftReal::FromBinary80(src.Near(near.ToBinary80()));
+    }
+    CheckPair(a, b);
+  }
+}
+
+// Outside 1 <= x < 2^30 the integer form declines and the formula answers:
+// 2^30 and above, below 1, zero, negatives, denormals, infinities, NaNs and
+// an unnormal's missing integer bit.
+TEST(SoftRealWalk, TheMidpointOutsideItsRangeIsTheFormulasOwn) {
+  const std::vector<SoftReal> outside = {
+      Bits(kTop, kBinary80Bias + 30), Bits(~0ULL, kBinary80Bias - 1), SoftReal(0),
+      -SoftReal(0),                   SoftReal(-3),                   -Bits(~0ULL, kBinary80Bias + 29),
+      Bits(1, 0),                     Bits(kTop, 0x7FFF),             Bits(0xC000000000000000ULL, 0x7FFF),
+      Bits(kTop >> 1, kBinary80Bias + 3),
+  };
+  const std::vector<SoftReal> inside = {SoftReal(1), SoftReal(7) / SoftReal(2), Bits(~0ULL, kBinary80Bias + 29)};
+  for (const SoftReal x : outside) {
+    for (const SoftReal y : inside) {
+      std::int32_t fast = 0;
+      EXPECT_FALSE(soft::TruncOfMidpoint(x.ToBinary80(), y.ToBinary80(), fast)) << Hex(x.ToBinary80());
+      EXPECT_FALSE(soft::TruncOfMidpoint(y.ToBinary80(), x.ToBinary80(), fast)) << Hex(x.ToBinary80());
+      // Where the formula gives a whole number at all, the dispatch gives the
+      // same (an unnormal, which no operation makes, the x87 reads otherwise).
+      const Binary80 b = x.ToBinary80();
+      const bool unnormal = b.BiasedExponent() != 0 && (b.significand & kTop) == 0;
+      if (b.BiasedExponent() != 0x7FFF && !unnormal) CheckPair(x, y);
+    }
+  }
+  for (const SoftReal y : inside) EXPECT_TRUE(CheckPair(SoftReal(1), y));
+}
+
+}  // namespace
+}  // namespace dk
