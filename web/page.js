@@ -119,7 +119,18 @@ function pace() {
   if (params.has('fps')) return Number(params.get('fps')) || 0;
   return Number($('pace').value);
 }
-function reducedFlash() { return $('reduced-flash').checked ? 1 : 0; }
+// The options composed over the game's pictures: each box, the name it is
+// kept under, and its line of the window's settings file.
+const pictureOptions = [
+  ['reduced-flash', 'droskelm.reducedFlash', 'flash=reduced'],
+  ['map-markers', 'droskelm.mapMarkers', 'map-markers=true'],
+  ['map-backdrop', 'droskelm.mapBackdrop', 'map-backdrop=true'],
+  ['map-north-up', 'droskelm.mapNorthUp', 'map-north-up=true'],
+  ['hud-outlined', 'droskelm.hudOutlined', 'hud=outlined'],
+];
+function pictures() {
+  return pictureOptions.filter(([box]) => $(box).checked).map(([, , line]) => line).join('\n');
+}
 // Pictures between the passes; ?smooth=yes or no in the address wins.
 function smooth() {
   if (params.has('smooth')) return params.get('smooth') === 'yes' ? 1 : 0;
@@ -129,7 +140,7 @@ function smooth() {
 function keepOptions() {
   try {
     localStorage.setItem('droskelm.pace', $('pace').value);
-    localStorage.setItem('droskelm.reducedFlash', $('reduced-flash').checked ? '1' : '0');
+    for (const [box, key] of pictureOptions) localStorage.setItem(key, $(box).checked ? '1' : '0');
     localStorage.setItem('droskelm.smooth', $('smooth').checked ? '1' : '0');
   } catch (e) { /* storage refused: the options last for this visit */ }
 }
@@ -138,7 +149,7 @@ function restoreOptions() {
   try {
     const kept = localStorage.getItem('droskelm.pace');
     if (kept !== null && [...$('pace').options].some((o) => o.value === kept)) $('pace').value = kept;
-    $('reduced-flash').checked = localStorage.getItem('droskelm.reducedFlash') === '1';
+    for (const [box, key] of pictureOptions) $(box).checked = localStorage.getItem(key) === '1';
     $('smooth').checked = localStorage.getItem('droskelm.smooth') === '1';
   } catch (e) { /* nothing kept */ }
 }
@@ -184,16 +195,16 @@ async function startRun(kind) {
       $('save-demo').hidden = true;
     }
     call = Module.ccall('droskelm_play', 'number',
-                        ['string', 'string', 'number', 'number', 'number', 'string', 'number'],
-                        ['data', kind === 'record' ? 'recorded.demo' : '', seed, pace(), reducedFlash(), controls(),
+                        ['string', 'string', 'number', 'number', 'string', 'string', 'number'],
+                        ['data', kind === 'record' ? 'recorded.demo' : '', seed, pace(), pictures(), controls(),
                          smooth()],
                         { async: true });
   } else {
     removeTree('/loaded');
     FS.mkdir('/loaded');
     FS.writeFile('/loaded/demo', page.demo.bytes);
-    call = Module.ccall('droskelm_replay', 'number', ['string', 'string', 'string', 'number', 'number', 'number'],
-                        ['data', '/loaded/demo', page.demo.name, kind === 'time' ? 1 : 0, reducedFlash(), smooth()],
+    call = Module.ccall('droskelm_replay', 'number', ['string', 'string', 'string', 'number', 'string', 'number'],
+                        ['data', '/loaded/demo', page.demo.name, kind === 'time' ? 1 : 0, pictures(), smooth()],
                         { async: true });
   }
   document.body.classList.add('playing');
@@ -522,7 +533,7 @@ $('time-demo').addEventListener('click', () => run('time'));
 restoreOptions();
 // A new choice takes effect with the next run; the game going on keeps its own.
 $('pace').addEventListener('change', keepOptions);
-$('reduced-flash').addEventListener('change', keepOptions);
+for (const [box] of pictureOptions) $(box).addEventListener('change', keepOptions);
 $('smooth').addEventListener('change', keepOptions);
 
 // A click on the picture when no game runs starts one (while one runs, the

@@ -1,5 +1,7 @@
 #include "gfx/hud.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "gfx/font.h"
@@ -67,6 +69,33 @@ void DrawHud(const GameState& state, Frame& frame) {
   DrawText(frame, 295, 5, std::to_string(state.Health), HealthColour(state.Health));
   DrawText(frame, 295, 11, std::to_string(state.Ammo), kValueColour);
   DrawText(frame, 295, 17, std::to_string(state.BottlesLeft), kValueColour);
+}
+
+void DrawHudOutline(const GameState& state, Frame& mask, Frame& frame) {
+  // The HUD drawn alone: no colour of it is 0, the red ramp's darkest.
+  mask.BackBuffer.fill(0);
+  DrawFps(state, mask);
+  DrawHud(state, mask);
+  const auto lit = [&mask](std::int32_t x, std::int32_t y) {
+    return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight &&
+           mask.BackBuffer[static_cast<std::size_t>(y * kScreenWidth + x)] != 0;
+  };
+  // Only the rows beside a row with text can take an edge.
+  std::array<bool, kScreenHeight + 2> text_in_row{};
+  for (std::int32_t y = 0; y < kScreenHeight; ++y) {
+    const auto* row = mask.BackBuffer.data() + y * kScreenWidth;
+    text_in_row[static_cast<std::size_t>(y + 1)] = std::any_of(row, row + kScreenWidth, [](std::uint8_t c) { return c != 0; });
+  }
+  for (std::int32_t y = 0; y < kScreenHeight; ++y) {
+    const auto near = static_cast<std::size_t>(y + 1);
+    if (!text_in_row[near - 1] && !text_in_row[near] && !text_in_row[near + 1]) continue;
+    for (std::int32_t x = 0; x < kScreenWidth; ++x) {
+      if (lit(x, y)) continue;
+      const bool beside = lit(x - 1, y - 1) || lit(x, y - 1) || lit(x + 1, y - 1) || lit(x - 1, y) || lit(x + 1, y) ||
+                          lit(x - 1, y + 1) || lit(x, y + 1) || lit(x + 1, y + 1);
+      if (beside) frame.BackBuffer[static_cast<std::size_t>(y * kScreenWidth + x)] = kHudOutlineColour;
+    }
+  }
 }
 
 }  // namespace dk

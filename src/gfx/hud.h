@@ -20,6 +20,15 @@ void DrawFps(const GameState& state, Frame& frame);
 // Health, fireball charges and bottles left at the top right.
 void DrawHud(const GameState& state, Frame& frame);
 
+// --hud outlined: a one-pixel edge in kHudOutlineColour on every pixel
+// beside a lit pixel of the HUD (DrawFps's and DrawHud's figures and labels
+// for `state`) that is not lit itself, so that the HUD reads on a bright
+// wall and on the sky alike. `mask` is a frame to work in; its picture is
+// lost. The game never draws it; the shell composes it over a copy of the
+// game's picture.
+void DrawHudOutline(const GameState& state, Frame& mask, Frame& frame);
+inline constexpr std::uint8_t kHudOutlineColour = kBlack;
+
 // The hurt flash's colour, a red of the first ramp. Nothing drawn over the
 // flash (the overhead map, the HUD) uses it.
 inline constexpr std::uint8_t kHurtFlashColour = kRedRamp + 25;

@@ -37,7 +37,8 @@ const std::set<std::string> kSettings = [] {
   std::set<std::string> names = {"--fullscreen", "--scale", "--integer-scale", "--mouse-sensitivity",
                                  "--raw-screenshots", "--fps", "--flash", "--keys", "--keyboard",
                                  "--pad-sensitivity", "--pad-invert", "--pad-dead-zone", "--rumble",
-                                 "--smooth", "--vsync"};
+                                 "--smooth", "--vsync", "--map-markers", "--map-backdrop", "--map-north-up",
+                                 "--hud"};
   for (const ActionInfo& a : kActions) names.insert("--" + std::string(a.Setting));
   return names;
 }();
@@ -92,7 +93,8 @@ CLI::Validator RealBetween(double lo, double hi, const std::string& description)
       description);
 }
 
-void Describe(CLI::App& app, RunOptions* o) {
+// `in_file` is true while the settings file is read.
+void Describe(CLI::App& app, RunOptions* o, const bool* in_file) {
   app.description(
       "droskelm - a first-person dungeon game in 320 x 200 with 256 colours.\n"
       "Collect 30 of the 40 bottles, burn the monsters with fireballs, stay alive.\n"
@@ -165,6 +167,26 @@ void Describe(CLI::App& app, RunOptions* o) {
          "for players whom flashing light can harm")
       ->type_name("full|reduced")
       ->group("Window");
+  app.add_flag("--map-markers", o->MapMarkers,
+               "The overhead map also marks the bottles, the aid and charge items, and the monsters within 8 "
+               "cells of you (off by default)")
+      ->check(kOnOff)
+      ->group("Window");
+  app.add_flag("--map-backdrop", o->MapBackdrop, "A solid dark background behind the overhead map (off by default)")
+      ->check(kOnOff)
+      ->group("Window");
+  app.add_flag("--map-north-up", o->MapNorthUp,
+               "The overhead map stands still: the whole maze, its first line at the top, your arrow turning "
+               "(off by default: the map turns with you)")
+      ->check(kOnOff)
+      ->group("Window");
+  app.add_option_function<std::string>(
+         "--hud", [o](const std::string& text) { o->HudOutlined = text == "outlined"; },
+         "plain (the default), or outlined: the HUD's figures and labels inside a dark edge, to read on any "
+         "wall and on the sky")
+      ->check(OneOf("plain", "outlined"))
+      ->type_name("plain|outlined")
+      ->group("Window");
   app.add_option_function<std::string>(
          "--keys", [o](const std::string& text) { o->Sdl.KeysByLayout = text == "layout"; },
          "position (the default): a key acts by where it sits, as the US keyboard's key there; layout: by "
@@ -219,10 +241,13 @@ void Describe(CLI::App& app, RunOptions* o) {
   }
   app.add_option_function<std::string>(
          "--smooth",
-         [o](const std::string& text) {
-           if (text.empty() || text == "true") {
+         [o, in_file](const std::string& text) {
+           // In the settings file it is the window's, an on/off setting like the others.
+           if (*in_file && !kOnOff(text).empty()) throw CLI::ValidationError("--smooth", kOnOff(text));
+           const bool on_off_in_file = *in_file && (text == "1" || text == "0");
+           if (text.empty() || text == "true" || (on_off_in_file && text == "1")) {
              o->Sdl.Smooth = true;
-           } else if (text == "false") {
+           } else if (text == "false" || on_off_in_file) {
              o->Sdl.Smooth = false;
            } else if (text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos &&
                       std::stoi(text) >= 1 && std::stoi(text) <= 100) {
@@ -376,13 +401,15 @@ std::optional<std::filesystem::path> DefaultSettingsFile() {
 std::string HelpText() {
   CLI::App app{"", "droskelm"};
   RunOptions dummy;
-  Describe(app, &dummy);
+  const bool in_file = false;
+  Describe(app, &dummy, &in_file);
   return app.help();
 }
 
 ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
   CLI::App app{"", "droskelm"};
-  Describe(app, o);
+  bool in_file = false;
+  Describe(app, o, &in_file);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -428,7 +455,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, RunOptions* o) {
       }
       CheckSettings(text);
       std::istringstream in(text);
+      in_file = true;
       app.parse_from_stream(in);
+      in_file = false;
     } catch (const LoadError& e) {
       std::cerr << "droskelm: " << e.what() << "\n";
       return ParseOutcome::ExitError;

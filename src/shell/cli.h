@@ -8,6 +8,7 @@
 
 #include "platform/pace.h"
 #include "platform/sdl/sdl_platform.h"
+#include "shell/overlays.h"
 
 namespace dk {
 
@@ -36,6 +37,13 @@ struct RunOptions {
   std::optional<int> Fps;
   // --flash reduced: the hurt flash at most once in 7 ticks.
   bool ReducedFlash = false;
+  // --map-markers, --map-backdrop, --map-north-up, --hud outlined.
+  bool MapMarkers = false;
+  bool MapBackdrop = false;
+  bool MapNorthUp = false;
+  bool HudOutlined = false;
+  // What is composed over the game's pictures.
+  OverlayOptions Overlays() const { return {MapMarkers, MapBackdrop, MapNorthUp, HudOutlined, ReducedFlash}; }
   // Whether a hurt rumbles the game controller; unset: yes, but not with
   // the reduced flash.
   std::optional<bool> Rumble;

@@ -1,6 +1,7 @@
 #include "shell/in_between.h"
 
 #include "gfx/hud.h"
+#include "shell/overlays.h"
 #include "view/backdrop.h"
 #include "view/overhead_map.h"
 #include "view/render_view.h"
@@ -100,11 +101,17 @@ const Frame& InBetweens::Draw(Real fraction, std::int32_t mouse_x) {
   BuildSpriteList(s, f);
   DrawBackdrop(f);
   RenderView(s, world_, f);
+  if (keep_stages_) before_flash_ = f.BackBuffer;
   DrawHurtFlash(b, f);
+  if (keep_stages_) before_map_ = f.BackBuffer;
   if (b.MapVisible) DrawOverheadMap(s, world_, f);
   DrawFps(b, f);
   DrawHud(b, f);
   return f;
+}
+
+const std::uint8_t* PicturesForAHost::Draw(std::int64_t part, std::int64_t whole, std::int32_t mouse_x) {
+  return ShownInBetween(pictures_, overlays_, Real(part) / Real(whole), mouse_x);
 }
 
 }  // namespace dk

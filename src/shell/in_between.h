@@ -7,6 +7,8 @@
 // without them.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -17,6 +19,8 @@
 #include "world/world.h"
 
 namespace dk {
+
+class Overlays;
 
 class InBetweens : public PhaseObserver {
  public:
@@ -50,12 +54,22 @@ class InBetweens : public PhaseObserver {
   // The state the last Draw drew from.
   const GameState& Between() const { return *between_; }
 
+  // From now on Draw also keeps the picture before the hurt flash and the
+  // one before the overhead map, for what is composed over the picture
+  // (shell/overlays.h).
+  void KeepStages() { keep_stages_ = true; }
+  const std::array<std::uint8_t, kScreenBytes>& BeforeFlash() const { return before_flash_; }
+  const std::array<std::uint8_t, kScreenBytes>& BeforeMap() const { return before_map_; }
+
  private:
   const World& world_;
   Session& session_;
   std::unique_ptr<GameState> before_, last_, between_;
   std::unique_ptr<Frame> frame_;
   int kept_ = 0;  // passes kept since play began, up to 2
+  bool keep_stages_ = false;
+  std::array<std::uint8_t, kScreenBytes> before_flash_{};
+  std::array<std::uint8_t, kScreenBytes> before_map_{};
 };
 
 // The part of the state the view and the HUD read, copied from one state to
@@ -70,14 +84,16 @@ Real Lerp(Real a, Real b, Real t);
 class PicturesForAHost final : public PicturesBetweenPasses {
  public:
   PicturesForAHost(const World& world, Session& session) : pictures_(world, session) {}
+  // The overlays the in-betweens are shown through, as the passes' pictures
+  // are (none: as drawn).
+  void ShowThrough(Overlays* overlays) { overlays_ = overlays; }
   bool Ready() const override { return pictures_.Ready(); }
-  const std::uint8_t* Draw(std::int64_t part, std::int64_t whole, std::int32_t mouse_x) override {
-    return pictures_.Draw(Real(part) / Real(whole), mouse_x).BackBuffer.data();
-  }
+  const std::uint8_t* Draw(std::int64_t part, std::int64_t whole, std::int32_t mouse_x) override;
   bool Turned(std::int32_t mouse_x) const override { return pictures_.Turned(mouse_x); }
 
  private:
   InBetweens pictures_;
+  Overlays* overlays_ = nullptr;
 };
 
 }  // namespace dk

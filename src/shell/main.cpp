@@ -2,9 +2,9 @@
 // wraps it for frame dumps, traces and demos, and runs the game.
 //
 // The wrappers, outermost first (the game talks to the first):
-//   play:      EndSignalWatch -> [ReducedFlash] -> FrameOutput -> window or headless platform
-//   record:    EndSignalWatch -> DemoRecorder -> [ReducedFlash] -> FrameOutput -> window or headless platform
-//   replay:    EndSignalWatch -> [ReducedFlash] -> FrameOutput -> FrameTimer -> DemoPlayer -> window or headless screen
+//   play:      EndSignalWatch -> [Overlays] -> FrameOutput -> window or headless platform
+//   record:    EndSignalWatch -> DemoRecorder -> [Overlays] -> FrameOutput -> window or headless platform
+//   replay:    EndSignalWatch -> [Overlays] -> FrameOutput -> FrameTimer -> DemoPlayer -> window or headless screen
 // The recorder sits outside the frame output so that it also writes down a
 // run ended by the frame limit, and replays end at the same call. Either way
 // the frame output sees exactly the calls the game makes, and the pictures
@@ -44,7 +44,7 @@
 #include "shell/outputs.h"
 #include "shell/pass_timer.h"
 #include "shell/hurt_rumble.h"
-#include "shell/reduced_flash.h"
+#include "shell/overlays.h"
 #include "shell/world_checksum.h"
 #include "world/data_files.h"
 #include "world/textures.h"
@@ -94,12 +94,16 @@ std::unique_ptr<dk::Platform> MakeWindow(const dk::RunOptions& options, dk::Pict
 #endif
 }
 
-// With --flash reduced, the filter that the game's pictures pass on their way
-// to the frame output; none otherwise.
-std::unique_ptr<dk::ReducedFlash> MakeFlashFilter(const dk::RunOptions& options, dk::FrameOutput& output,
-                                                  const dk::World& world, dk::Session& session) {
-  if (!options.ReducedFlash) return nullptr;
-  return std::make_unique<dk::ReducedFlash>(output, world, session);
+// With --flash reduced, --hud outlined or a map option, the overlays that
+// the game's pictures pass on their way to the frame output (and the
+// window's in-betweens with them); none otherwise.
+std::unique_ptr<dk::Overlays> MakeOverlays(const dk::RunOptions& options, dk::FrameOutput& output,
+                                           const dk::World& world, dk::Session& session,
+                                           dk::PicturesForAHost* window_pictures) {
+  if (!options.Overlays().Any()) return nullptr;
+  auto overlays = std::make_unique<dk::Overlays>(output, world, session, options.Overlays());
+  if (window_pictures != nullptr) window_pictures->ShowThrough(overlays.get());
+  return overlays;
 }
 
 // --smooth N: in every pass's wait the harness draws N pictures, at 0, 1/N,
@@ -108,18 +112,19 @@ std::unique_ptr<dk::ReducedFlash> MakeFlashFilter(const dk::RunOptions& options,
 // output writes them. Neither the game nor the wrappers above the headless
 // platform see them.
 std::unique_ptr<dk::InBetweens> DrawInBetweens(const dk::RunOptions& options, dk::Platform& base,
-                                               dk::FrameOutput& output, const dk::World& world,
-                                               dk::Session& session) {
+                                               dk::FrameOutput& output, dk::Overlays* overlays,
+                                               const dk::World& world, dk::Session& session) {
   auto* headless = dynamic_cast<dk::HeadlessPlatform*>(&base);
   if (options.Smooth == 0 || headless == nullptr) return nullptr;
   auto in_betweens = std::make_unique<dk::InBetweens>(world, session);
-  headless->SetOnPassWait([n = options.Smooth, &output, headless, pictures = in_betweens.get()](std::int64_t,
-                                                                                                std::int64_t) {
-    if (!pictures->Ready()) return;
-    for (int k = 1; k <= n; ++k) {
-      output.DumpInBetween(pictures->Draw(dk::Real(k - 1) / dk::Real(n), headless->MouseX()).BackBuffer.data(), k);
-    }
-  });
+  headless->SetOnPassWait(
+      [n = options.Smooth, &output, overlays, headless, pictures = in_betweens.get()](std::int64_t, std::int64_t) {
+        if (!pictures->Ready()) return;
+        for (int k = 1; k <= n; ++k) {
+          output.DumpInBetween(
+              dk::ShownInBetween(*pictures, overlays, dk::Real(k - 1) / dk::Real(n), headless->MouseX()), k);
+        }
+      });
   return in_betweens;
 }
 
@@ -168,9 +173,9 @@ int Play(const dk::RunOptions& options) {
     rumble = std::make_unique<dk::HurtRumble>(*world, session, [pc](std::int32_t ms) { pc->Rumble(ms); });
   }
   dk::FrameOutput output(*base, *world, session, FrameOutputFor(options, options.MaxFrames));
-  const auto flash = MakeFlashFilter(options, output, *world, session);
-  const auto in_betweens = DrawInBetweens(options, *base, output, *world, session);
-  dk::Platform* game_side = flash ? static_cast<dk::Platform*>(flash.get()) : &output;
+  const auto overlays = MakeOverlays(options, output, *world, session, window_pictures.get());
+  const auto in_betweens = DrawInBetweens(options, *base, output, overlays.get(), *world, session);
+  dk::Platform* game_side = overlays ? static_cast<dk::Platform*>(overlays.get()) : &output;
   std::optional<dk::RecordedRun> recording;
   if (demo_file) {
     recording.emplace(*world, *game_side, session, std::move(sums), *demo_file);
@@ -234,8 +239,8 @@ int Replay(const dk::RunOptions& options) {
   dk::WatchReplay(player, *world, session, timing ? &passes : nullptr);
   dk::FrameTimer timer(player);
   dk::FrameOutput output(timer, *world, session, FrameOutputFor(options, 0));
-  const auto flash = MakeFlashFilter(options, output, *world, session);
-  dk::EndSignalWatch watch(flash ? static_cast<dk::Platform&>(*flash) : output);
+  const auto overlays = MakeOverlays(options, output, *world, session, window_pictures.get());
+  dk::EndSignalWatch watch(overlays ? static_cast<dk::Platform&>(*overlays) : output);
   const LastWordsScope lost_display([&] {
     output.Finish();
     return std::string();

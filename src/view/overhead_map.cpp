@@ -9,9 +9,9 @@ namespace dk {
 
 namespace {
 
-constexpr Real kUnitsPerPixel = -0.35_r;
-constexpr std::uint8_t kWallColour = kGreenRamp + 22;
-constexpr std::uint8_t kMarkerColour = kWhite - 1;
+constexpr Real kUnitsPerPixel = kMapUnitsPerPixel;
+constexpr std::uint8_t kWallColour = kMapWallColour;
+constexpr std::uint8_t kMarkerColour = kMapArrowColour;
 
 // Paints a wall pixel where the cell (tx, ty) is a wall of the map, without
 // a branch on whether it is.

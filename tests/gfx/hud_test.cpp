@@ -167,5 +167,59 @@ TEST(Hud, GoldenPicture) {
   golden::ExpectMatches("play", "hud", w->BackBuffer.data());
 }
 
+// --hud outlined: every pixel beside a lit one of the HUD and not lit itself
+// takes the dark edge; the HUD's own pixels and everything farther away stay.
+TEST(HudOutline, EdgesEveryLitPixelOfTheHudAndNothingElse) {
+  struct Case {
+    std::int32_t Health, Ammo, Bottles, Fps;
+  };
+  const Case cases[] = {{100, 5, 30, 90}, {45, 15, 7, 1234}, {3, 0, 0, 0}, {0, 12, 100, 10010}};
+  for (const Case& c : cases) {
+    auto w = std::make_unique<World>();
+    w->Health = c.Health;
+    w->Ammo = c.Ammo;
+    w->BottlesLeft = c.Bottles;
+    w->FpsValue = c.Fps;
+    // Under the HUD every colour, the outline's too.
+    for (std::int32_t i = 0; i < kScreenBytes; ++i) w->BackBuffer[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 253);
+    DrawFps(*w, *w);
+    DrawHud(*w, *w);
+    const auto plain = w->BackBuffer;
+    // Which pixels the HUD lights, told by drawing it on two grounds.
+    auto alone = std::make_unique<World>();
+    std::array<bool, kScreenBytes> lit{};
+    for (const std::uint8_t ground : {std::uint8_t{1}, std::uint8_t{2}}) {
+      alone->BackBuffer.fill(ground);
+      DrawFps(*w, *alone);
+      DrawHud(*w, *alone);
+      for (std::size_t i = 0; i < lit.size(); ++i) lit[i] = lit[i] || alone->BackBuffer[i] != ground;
+    }
+    auto mask = std::make_unique<World>();
+    DrawHudOutline(*w, *mask, *w);
+    int edges = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
+        bool beside = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && nx < kScreenWidth && ny >= 0 && ny < kScreenHeight) {
+              beside = beside || lit[static_cast<std::size_t>(ny * kScreenWidth + nx)];
+            }
+          }
+        }
+        if (!lit[i] && beside) {
+          ++edges;
+          ASSERT_EQ(w->BackBuffer[i], kHudOutlineColour) << x << ", " << y << " health " << c.Health;
+        } else {
+          ASSERT_EQ(w->BackBuffer[i], plain[i]) << x << ", " << y << " health " << c.Health;
+        }
+      }
+    }
+    EXPECT_GT(edges, 400) << "health " << c.Health;
+  }
+}
+
 }  // namespace
 }  // namespace dk

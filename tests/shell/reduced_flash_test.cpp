@@ -1,6 +1,7 @@
 // --flash reduced: a red picture at most once in any 7 ticks, the same
 // picture without the flash in between, and a world that never knows.
 #include "shell/reduced_flash.h"
+#include "shell/overlays.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(RemoveHurtFlash, GivesThePictureTheFlashCovered) {
   }
 }
 
-TEST(ReducedFlash, ObservesBesideTheOthersAndLeavesWhenItEnds) {
+TEST(Overlays, ObserveBesideTheOthersAndLeaveWhenTheyEnd) {
   auto w = std::make_unique<World>();
   HeadlessPlatform p;
   Session session;
@@ -74,7 +75,7 @@ TEST(ReducedFlash, ObservesBesideTheOthersAndLeavesWhenItEnds) {
   } before, after;
   Observe(session, before);
   {
-    ReducedFlash flash(p, *w, session);
+    Overlays flash(p, *w, session, {.ReducedFlash = true});
     Observe(session, after);
     ASSERT_EQ(session.Observers.size(), 3u);
     Checkpoint(session, kDamagePhase);
@@ -131,8 +132,8 @@ std::vector<Shown> LoseAGame(bool reduced) {
   HeadlessPlatform base(LoadScript(std::string(DROSKELM_TEST_DIR) + "/scripts/actors-lose.txt"));
   base.SetPace(FramePace(kDefaultWindowPassesPerSecond));
   Camera camera(base, *world, session);
-  std::unique_ptr<ReducedFlash> flash;
-  if (reduced) flash = std::make_unique<ReducedFlash>(camera, *world, session);
+  std::unique_ptr<Overlays> flash;
+  if (reduced) flash = std::make_unique<Overlays>(camera, *world, session, OverlayOptions{.ReducedFlash = true});
   Platform& game = flash ? static_cast<Platform&>(*flash) : camera;
   EXPECT_EQ(RunGame(*world, game, session), 0);
   if (flash) {

@@ -83,11 +83,19 @@ TEST_F(SettingsTest, EveryWindowOptionCanBeSetAndTheCommandLineWins) {
         "mouse-sensitivity = 1.5\n"
         "raw-screenshots = true\n"
         "fps = 35\n"
-        "flash = reduced\n");
+        "flash = reduced\n"
+        "map-markers = true\n"
+        "map-backdrop = true\n"
+        "map-north-up = true\n"
+        "hud = outlined\n");
   RunOptions o;
   ASSERT_EQ(Parse({}, &o), ParseOutcome::Run);
   EXPECT_EQ(o.PassesPerSecond(), 35);
   EXPECT_TRUE(o.ReducedFlash);
+  EXPECT_TRUE(o.MapMarkers);
+  EXPECT_TRUE(o.MapBackdrop);
+  EXPECT_TRUE(o.MapNorthUp);
+  EXPECT_TRUE(o.HudOutlined);
   EXPECT_TRUE(o.Sdl.Fullscreen);
   EXPECT_EQ(o.Sdl.Scale, 4);
   EXPECT_TRUE(o.Sdl.IntegerScale);
@@ -102,9 +110,13 @@ TEST_F(SettingsTest, EveryWindowOptionCanBeSetAndTheCommandLineWins) {
   EXPECT_TRUE(over.Sdl.IntegerScale);  // not given on the command line: the file's
 
   RunOptions raw;
-  ASSERT_EQ(Parse({"--fps", "native", "--flash", "full"}, &raw), ParseOutcome::Run);
+  ASSERT_EQ(Parse({"--fps", "native", "--flash", "full", "--map-markers=false", "--map-backdrop=0",
+                   "--map-north-up=false", "--hud", "plain"},
+                  &raw),
+            ParseOutcome::Run);
   EXPECT_EQ(raw.PassesPerSecond(), 0);
   EXPECT_FALSE(raw.ReducedFlash);
+  EXPECT_FALSE(raw.Overlays().Any());
 }
 
 TEST_F(SettingsTest, EachKindOfRunKeepsItsOwnPace) {
@@ -185,6 +197,12 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
       {"fps = 9\n", "--fps: \"9\" is neither native nor a whole number from 10 to 1000"},
       {"fps = fast\n", "--fps"},
       {"flash = dim\n", "--flash: \"dim\" is neither full nor reduced"},
+      {"hud = bold\n", "--hud: \"bold\" is neither plain nor outlined"},
+      {"map-markers = yes\n", "--map-markers: \"yes\" is not true, false, 1 or 0"},
+      {"map-north-up = 2\n", "--map-north-up: \"2\" is not true, false, 1 or 0"},
+      // In the file --smooth is the window's switch, without the harness's number.
+      {"smooth = 3\n", "--smooth: \"3\" is not true, false, 1 or 0"},
+      {"smooth = on\n", "--smooth: \"on\" is not true, false, 1 or 0"},
       {"[window]\nscale = 4\n", "sections are not used"},
       // A NaN fails every comparison, so a plain range check lets it through.
       {"mouse-sensitivity = nan\n", "--mouse-sensitivity: \"nan\" is not a number from 0.01 to 100"},
@@ -229,12 +247,25 @@ TEST_F(SettingsTest, BadSettingsSayOneLineNamingTheFile) {
 
 TEST_F(SettingsTest, OnOffSettingsTakeTrueFalseOneAndZero) {
   const std::pair<const char*, bool> cases[] = {{"true", true}, {"1", true}, {"false", false}, {"0", false}};
+  const char* settings[] = {"fullscreen",   "integer-scale", "raw-screenshots", "pad-invert",  "rumble", "smooth",
+                            "vsync",        "map-markers",   "map-backdrop",    "map-north-up"};
   for (const auto& [word, on] : cases) {
-    Write(Own(), std::string("fullscreen = ") + word + "\nraw-screenshots = " + word + "\n");
+    std::string text;
+    for (const char* name : settings) text += std::string(name) + " = " + word + "\n";
+    Write(Own(), text);
     RunOptions o;
-    ASSERT_EQ(Parse({}, &o), ParseOutcome::Run) << word;
-    EXPECT_EQ(o.Sdl.Fullscreen, on) << word;
-    EXPECT_EQ(o.Sdl.RawScreenshots, on) << word;
+    std::string err;
+    ASSERT_EQ(Parse({}, &o, &err), ParseOutcome::Run) << word << ": " << err;
+    const std::pair<const char*, bool> read[] = {
+        {"fullscreen", o.Sdl.Fullscreen},     {"integer-scale", o.Sdl.IntegerScale},
+        {"raw-screenshots", o.Sdl.RawScreenshots}, {"pad-invert", o.Sdl.PadInvert},
+        {"rumble", o.Rumbles()},              {"smooth", o.Sdl.Smooth},
+        {"vsync", o.Sdl.Vsync.value_or(!on)}, {"map-markers", o.MapMarkers},
+        {"map-backdrop", o.MapBackdrop},      {"map-north-up", o.MapNorthUp},
+    };
+    ASSERT_EQ(std::size(read), std::size(settings));
+    for (const auto& [name, value] : read) EXPECT_EQ(value, on) << name << " = " << word;
+    EXPECT_EQ(o.Smooth, 0) << word << ": the harness's number stays unset";
   }
 }
 

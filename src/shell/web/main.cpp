@@ -1,8 +1,8 @@
 // droskelm in the browser: the page calls these functions (through Asyncify,
 // so each returns a promise) instead of a command line. The wrappers are the
 // desktop's:
-//   play:      [DemoRecorder ->] [ReducedFlash ->] ScreenReport -> web platform
-//   replay:    [ReducedFlash ->] ScreenReport -> FrameTimer -> DemoPlayer -> web platform,
+//   play:      [DemoRecorder ->] [Overlays ->] ScreenReport -> web platform
+//   replay:    [Overlays ->] ScreenReport -> FrameTimer -> DemoPlayer -> web platform,
 //              or the timing screen for a timedemo
 // The frame pace lives in the web platform, below the recorder and the player,
 // as in the window.
@@ -33,7 +33,7 @@
 #include "shell/pass_timer.h"
 #include "shell/game.h"
 #include "shell/in_between.h"
-#include "shell/reduced_flash.h"
+#include "shell/overlays.h"
 #include "shell/world_checksum.h"
 #include "world/data_files.h"
 
@@ -157,19 +157,71 @@ dk::Demo LoadPlayersDemo(const std::string& path, const std::string& name) {
   }
 }
 
+// The page's picture settings, a "name=value" a line, named and valued as
+// in the window's settings file: flash (full, reduced), map-markers,
+// map-backdrop, map-north-up (true, false, 1, 0) and hud (plain, outlined).
+dk::OverlayOptions PageOverlays(const std::string& settings) {
+  dk::OverlayOptions o;
+  std::istringstream lines(settings);
+  for (std::string line; std::getline(lines, line);) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = line.substr(0, eq);
+    const std::string value = line.substr(eq + 1);
+    auto pick = [&](bool& target, const char* on, const char* off) {
+      if (value != on && value != off) {
+        throw dk::LoadError("the page's settings: " + name + ": \"" + value + "\" is neither " + on + " nor " + off);
+      }
+      target = value == on;
+    };
+    auto on_off = [&](bool& target) {
+      if (value != "true" && value != "false" && value != "1" && value != "0") {
+        throw dk::LoadError("the page's settings: " + name + ": \"" + value + "\" is not true, false, 1 or 0");
+      }
+      target = value == "true" || value == "1";
+    };
+    if (name == "flash") {
+      pick(o.ReducedFlash, "reduced", "full");
+    } else if (name == "hud") {
+      pick(o.HudOutlined, "outlined", "plain");
+    } else if (name == "map-markers") {
+      on_off(o.MapMarkers);
+    } else if (name == "map-backdrop") {
+      on_off(o.MapBackdrop);
+    } else if (name == "map-north-up") {
+      on_off(o.MapNorthUp);
+    } else {
+      throw dk::LoadError("the page's settings: unknown setting \"" + name + "\"");
+    }
+  }
+  return o;
+}
+
+// The overlays of `settings` over `inner`, where there are any, and the
+// in-betweens (none without --smooth) shown through them.
+std::unique_ptr<dk::Overlays> MakeOverlays(dk::Platform& inner, const dk::World& world, dk::Session& session,
+                                           const char* settings, dk::PicturesForAHost* in_betweens) {
+  const dk::OverlayOptions options = PageOverlays(settings);
+  if (!options.Any()) return nullptr;
+  auto overlays = std::make_unique<dk::Overlays>(inner, world, session, options);
+  if (in_betweens != nullptr) in_betweens->ShowThrough(overlays.get());
+  return overlays;
+}
+
 }  // namespace
 
 extern "C" {
 
 // A game on the files in `data_dir`. With `record_path` not empty the run is
 // recorded and its demo written there at the end. `seed` 0: from the clock.
-// `passes_per_second`: the frame pace, 0 for none; `reduced_flash`: the hurt
-// flash at most once in kReducedFlashTicks ticks.
+// `passes_per_second`: the frame pace, 0 for none; `shown`: what is
+// composed over the game's pictures (PageOverlays), "flash=reduced" for the
+// hurt flash at most once in kReducedFlashTicks ticks.
 // `controls`: the player's controls, a "name=value" a line, as the window's
 // settings file has them (keys, keyboard, and the actions' keys). `smooth`:
 // pictures between the passes at every animation frame of the browser.
 EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_path, double seed,
-                                       int passes_per_second, int reduced_flash, const char* controls, int smooth) {
+                                       int passes_per_second, const char* shown, const char* controls, int smooth) {
   return Guarded([&](std::uint64_t& checksum) {
     dk::Session session;
     session.Data = dk::DataDir(data_dir);
@@ -199,8 +251,8 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
     web_options.Pictures = pictures.get();
     auto web = dk::MakeWebPlatform(web_options);
     ScreenReport report(*web, session);
-    const auto flash = reduced_flash ? std::make_unique<dk::ReducedFlash>(report, *world, session) : nullptr;
-    dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : report;
+    const auto overlays = MakeOverlays(report, *world, session, shown, pictures.get());
+    dk::Platform& game = overlays ? static_cast<dk::Platform&>(*overlays) : report;
     const FinalChecksum final_checksum(*world, checksum);
     if (record.empty()) return dk::RunGame(*world, game, session);
     dk::RecordedRun recording(*world, game, session, std::move(sums), *demo_file);
@@ -210,10 +262,10 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
 
 // Replays the demo at `demo_path`, which messages call `demo_name`, on the
 // files in `data_dir`: at its recorded pace, or with `timing` as fast as it
-// goes, reporting the desktop's "timedemo: ..." line. `reduced_flash` and
-// `smooth` (not for a timing) as for droskelm_play.
+// goes, reporting the desktop's "timedemo: ..." line. `shown` and `smooth`
+// (not for a timing) as for droskelm_play.
 EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_path, const char* demo_name, int timing,
-                                         int reduced_flash, int smooth) {
+                                         const char* shown, int smooth) {
   return Guarded([&](std::uint64_t& checksum) {
     const std::string file = demo_name;
     const dk::Demo demo = LoadPlayersDemo(demo_path, file);
@@ -243,8 +295,8 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     dk::WatchReplay(player, *world, session, timing ? &passes : nullptr);
     dk::FrameTimer timer(player);
     ScreenReport report(timer, session);
-    const auto flash = reduced_flash ? std::make_unique<dk::ReducedFlash>(report, *world, session) : nullptr;
-    dk::Platform& game = flash ? static_cast<dk::Platform&>(*flash) : report;
+    const auto overlays = MakeOverlays(report, *world, session, shown, pictures.get());
+    dk::Platform& game = overlays ? static_cast<dk::Platform&>(*overlays) : report;
 
     timer.Start();
     const int code = dk::RunGame(*world, game, session);
