@@ -84,8 +84,9 @@ void BM_Hud(benchmark::State& state) {
 }
 
 // One picture between two passes of the game, a quarter of the way from one
-// to the next while the player turns a sixteenth of a turn a pass: what
-// --smooth adds for every picture the display shows between two passes.
+// to the next while the player turns a sixteenth of a turn a pass and the
+// mouse has turned on by 40 units the game has not read: what --smooth adds
+// for every picture the display shows between two passes.
 void BM_InBetween(benchmark::State& state) {
   ShippedGame game;
   dk::InBetweens pictures(*game.w, game.session);
@@ -96,7 +97,7 @@ void BM_InBetween(benchmark::State& state) {
     dk::RunFrame(*game.w, game.platform, game.session);
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pictures.Draw(0.25_r).BackBuffer.data());
+    benchmark::DoNotOptimize(pictures.Draw(0.25_r, dk::kMouseCentre + 40).BackBuffer.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

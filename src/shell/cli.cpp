@@ -257,8 +257,8 @@ void Describe(CLI::App& app, RunOptions* o, const bool* in_file) {
                                                         " is neither true, false nor a number of pictures from 1 to 100");
            }
          },
-         "Pictures between the passes at the display's rate, each pass's own shown one pass later (default "
-         "false). With --headless, --smooth N draws N pictures between every two passes of play (with --dump-frames "
+         "Pictures between the passes at the display's rate, each pass's own shown one pass later, turning shown "
+         "at once (default false). With --headless, --smooth N draws N pictures between every two passes of play (with --dump-frames "
          "written as DIR/frame-NNNNNN-K.png before the frame they lead into)")
       ->expected(0, 1)
       ->type_name("[N]")

@@ -1,6 +1,8 @@
 // The pass time in the page: replays a demo in headless chromium as fast as
 // it goes (the page's "Time that demo") and prints the page's timedemo line.
-//   node tests/web/timedemo.mjs DEMO [RUNS]
+//   node tests/web/timedemo.mjs DEMO [RUNS] [smooth]
+// With "smooth" every pass also draws the picture between two passes that a
+// 60 Hz display shows at 30 passes a second (the page's Smooth box).
 // The page is the one built in build-web/web (or $DROSKELM_WEB_DIR); the demo
 // must have been recorded on the shipped data.
 import fs from 'node:fs';
@@ -8,9 +10,9 @@ import path from 'node:path';
 
 import { launchBrowser, openPage, servePage, waitForRunEnd } from './support.mjs';
 
-const [demoArg, runsArg] = process.argv.slice(2);
-if (!demoArg) {
-  console.error('usage: node tests/web/timedemo.mjs DEMO [RUNS]');
+const [demoArg, runsArg, smoothArg] = process.argv.slice(2);
+if (!demoArg || (smoothArg !== undefined && smoothArg !== 'smooth')) {
+  console.error('usage: node tests/web/timedemo.mjs DEMO [RUNS] [smooth]');
   process.exit(2);
 }
 const demo = path.resolve(demoArg);
@@ -19,7 +21,7 @@ const server = await servePage();
 const browser = await launchBrowser();
 let failed = false;
 try {
-  const page = await openPage(browser.context, server.url, '?start=no');
+  const page = await openPage(browser.context, server.url, `?start=no&smooth=${smoothArg ? 'yes' : 'no'}`);
   await page.setInputFiles('#demo-file', demo);
   await waitForRunEnd(page, 600000);
   for (let i = 0; i < runs; ++i) {

@@ -82,12 +82,21 @@ class ScreenReport : public dk::PlatformWrapper {
 
 // The screen of a timing replay: the headless platform's virtual clock, so the
 // run costs only its work, with the picture put into the canvas and a yield
-// to the browser about every 50 ms, so that the page stays alive.
+// to the browser about every 50 ms, so that the page stays alive. With
+// `in_betweens` (Smooth) every pass's wait draws the one picture between
+// the passes that a 60 Hz display shows at 30 passes a second, half way, so
+// that the times hold its cost.
 class TimingScreen : public dk::PlatformWrapper {
  public:
   static constexpr double kYieldEveryMs = 50;
 
-  TimingScreen() : PlatformWrapper(headless_), picture_(dk::WebOptions{}.Canvas), last_yield_ms_(emscripten_get_now()) {}
+  explicit TimingScreen(dk::InBetweens* in_betweens)
+      : PlatformWrapper(headless_), picture_(dk::WebOptions{}.Canvas), last_yield_ms_(emscripten_get_now()) {
+    if (in_betweens == nullptr) return;
+    headless_.SetOnPassWait([in_betweens](std::int64_t, std::int64_t) {
+      if (in_betweens->Ready()) in_betweens->Draw(dk::Real(1) / dk::Real(2));
+    });
+  }
 
   void SetDacColours(const dk::DacColours& colours) override {
     picture_.SetPalette(colours);
@@ -263,7 +272,8 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
 // Replays the demo at `demo_path`, which messages call `demo_name`, on the
 // files in `data_dir`: at its recorded pace, or with `timing` as fast as it
 // goes, reporting the desktop's "timedemo: ..." line. `shown` and `smooth`
-// (not for a timing) as for droskelm_play.
+// as for droskelm_play; a timing with `smooth` draws a picture between every
+// two passes (TimingScreen).
 EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_path, const char* demo_name, int timing,
                                          const char* shown, int smooth) {
   return Guarded([&](std::uint64_t& checksum) {
@@ -277,9 +287,10 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
 
     auto world = std::make_unique<dk::World>();
     const auto pictures = smooth && !timing ? std::make_unique<dk::PicturesForAHost>(*world, session) : nullptr;
+    const auto timed_pictures = smooth && timing ? std::make_unique<dk::InBetweens>(*world, session) : nullptr;
     std::unique_ptr<dk::Platform> screen;
     if (timing) {
-      screen = std::make_unique<TimingScreen>();
+      screen = std::make_unique<TimingScreen>(timed_pictures.get());
     } else {
       dk::WebOptions web_options;
       web_options.Smooth = pictures != nullptr;
