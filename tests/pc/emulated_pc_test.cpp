@@ -312,6 +312,28 @@ TEST(EmulatedPc, TheMouseMotionNotYetReadIsWhereTheNextReadFindsIt) {
   EXPECT_EQ(pc.MouseXNow(), 0) << "motion in a pause turns nothing";
 }
 
+// A game controller's stick turns at the end of each pass's wait; part of
+// the way through the wait the pictures between passes see that share of
+// the turn, and at its end the whole, which the game's read then gets.
+TEST(EmulatedPc, PartOfTheWayThroughAPassTheStickHasGivenThatShareOfItsTurn) {
+  FakeHost pc;
+  pc.SetVideoMode(kVideoModeGraphics);
+  pc.SetMouseHorizontalRange(0, 1000);
+  pc.SetMousePosition(500, 0);
+  EXPECT_EQ(pc.MouseXAt(1, 2), 500) << "no stick, no turn";
+  pc.PadMoved(1, PadAxis::RightX, 32767);
+  const std::int32_t full = 500 + static_cast<std::int32_t>(EmulatedPc::kPadTurnUnits);
+  EXPECT_EQ(pc.MouseXAt(0, 4), 500);
+  EXPECT_EQ(pc.MouseXAt(1, 4), 500 + static_cast<std::int32_t>(EmulatedPc::kPadTurnUnits) / 4);
+  EXPECT_EQ(pc.MouseXAt(4, 4), full);
+  EXPECT_EQ(pc.MouseXAt(9, 4), full) << "never past the pass's share";
+  pc.DelayMs(kPassDelayMs);
+  EXPECT_EQ(pc.ReadMouseX(), full);
+  // At the end of the range it turns no further, in between as the game reads it.
+  pc.SetMousePosition(990, 0);
+  EXPECT_EQ(pc.MouseXAt(3, 4), 1000);
+}
+
 TEST(EmulatedPc, APadWalksLikeTheButtonsStrafesLikeTheKeysAndTurnsByItsDeflection) {
   FakeHost pc;
   pc.SetVideoMode(kVideoModeGraphics);

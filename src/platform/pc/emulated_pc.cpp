@@ -358,16 +358,26 @@ void EmulatedPc::PadChanged() {
   }
 }
 
-void EmulatedPc::PadTurn() {
+std::int64_t EmulatedPc::PadTurnCarry() const {
   std::int32_t x = pad_axes_[static_cast<std::size_t>(PadAxis::RightX)];
-  if (std::abs(x) <= pad_dead_zone_) return;
+  if (std::abs(x) <= pad_dead_zone_) return pad_turn_carry_;
   x += x > 0 ? -pad_dead_zone_ : pad_dead_zone_;
   // In proportion to the deflection beyond the dead zone; what is left of a
   // unit stays for the next pass.
-  pad_turn_carry_ += static_cast<std::int64_t>(x) * pad_turn_step_ / (kFullDeflection - pad_dead_zone_);
-  const std::int64_t whole = pad_turn_carry_ / 65536;
-  pad_turn_carry_ -= whole * 65536;
+  return pad_turn_carry_ + static_cast<std::int64_t>(x) * pad_turn_step_ / (kFullDeflection - pad_dead_zone_);
+}
+
+void EmulatedPc::PadTurn() {
+  const std::int64_t carry = PadTurnCarry();
+  const std::int64_t whole = carry / 65536;
+  pad_turn_carry_ = carry - whole * 65536;
   mouse_.MoveUnits(whole);
+}
+
+std::int32_t EmulatedPc::MouseXAt(std::int64_t part, std::int64_t whole) const {
+  if (whole <= 0) return mouse_.X();
+  const std::int64_t due = PadTurnCarry() / 65536;
+  return mouse_.XAfter(due * std::clamp<std::int64_t>(part, 0, whole) / whole);
 }
 
 }  // namespace dk

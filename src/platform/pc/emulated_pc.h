@@ -103,6 +103,11 @@ class EmulatedPc : public Platform {
   // the motion since the game last put the mouse back is in it, taken or
   // not (--smooth turns the pictures between passes by what is not).
   std::int32_t MouseXNow() const { return mouse_.X(); }
+  // The same `part`/`whole` of the way through a pass's wait, with that
+  // share of the turn a game controller's stick gives at its end: the
+  // pictures between passes turn with the stick as smoothly as with the
+  // mouse.
+  std::int32_t MouseXAt(std::int64_t part, std::int64_t whole) const;
   // The buttons held now: bit 0 left, bit 1 right, bit 2 middle.
   void MouseButtons(std::int32_t held);
   // The mouse is the game's (a captured pointer) or not; the buttons held
@@ -171,6 +176,8 @@ class EmulatedPc : public Platform {
   bool PadHeard(int pad);
   void PadChanged();
   void PadTurn();
+  // The stick's turn so far in 1/65536 units, with this pass's.
+  std::int64_t PadTurnCarry() const;
   void ReleasePad();
   // A wait between polls of an empty buffer.
   void Nap();

@@ -24,7 +24,11 @@ class VirtualMouse {
     x_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(x_ + whole, min_, max_));
   }
   // Whole units, as a game controller's stick turns.
-  void MoveUnits(std::int64_t units) { x_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(x_ + units, min_, max_)); }
+  void MoveUnits(std::int64_t units) { x_ = XAfter(units); }
+  // Where `units` more would put it.
+  std::int32_t XAfter(std::int64_t units) const {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(x_ + units, min_, max_));
+  }
   void SetPosition(std::int32_t x) { x_ = std::clamp(x, min_, max_); }
   void SetRange(std::int32_t min, std::int32_t max) {
     min_ = std::min(min, max);

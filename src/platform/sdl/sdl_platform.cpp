@@ -71,8 +71,9 @@ void WindowHost::HostShowScreen(const std::uint8_t* pixels) {
 }
 
 // A picture at every refresh of the display until `until_us` or the end of
-// the pass, each from the events up to it: the mouse's motion turns it at
-// once, and a pause or a lost focus ends the pictures.
+// the pass, each from the events up to it: the mouse's motion (and the
+// stick's share of its turn so far) turns it at once, and a pause or a lost
+// focus ends the pictures.
 void WindowHost::ShowBetweens(std::int64_t until_us) {
   for (;;) {
     const std::int64_t due = presented_us_ + period_us_;
@@ -81,7 +82,7 @@ void WindowHost::ShowBetweens(std::int64_t until_us) {
     HostPump();
     if (Paused() || !screen_.IsOpen()) return;
     const std::int64_t now = HostNowUs();
-    const std::uint8_t* picture = smooth_.At(now, MouseXNow());
+    const std::uint8_t* picture = smooth_.At(now, MouseXAt(now - smooth_.FlipUs(), smooth_.PassUs()));
     if (picture == nullptr) break;
     Shown(screen_.Show(picture));
     // Late by more than a refresh: the next is a refresh from now.

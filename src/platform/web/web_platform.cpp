@@ -130,7 +130,8 @@ class WebHost final : public EmulatedPc {
 
   // --smooth: a picture between the passes at every animation frame of the
   // browser until `until_us` or the end of the pass (SmoothPictures), each
-  // turned by the mouse's motion up to it; a pause ends them.
+  // turned by the mouse's motion up to it (and the stick's share of its
+  // turn); a pause ends them.
   void ShowBetweens(std::int64_t until_us) {
     for (;;) {
       const std::int64_t left = until_us - HostNowUs();
@@ -138,7 +139,8 @@ class WebHost final : public EmulatedPc {
       if (dk_web_next_frame(static_cast<double>(left) / 1000) == 0) break;
       StopIfRequested();
       if (Paused()) return;
-      const std::uint8_t* picture = smooth_.At(HostNowUs(), MouseXNow());
+      const std::int64_t now = HostNowUs();
+      const std::uint8_t* picture = smooth_.At(now, MouseXAt(now - smooth_.FlipUs(), smooth_.PassUs()));
       if (picture == nullptr) break;
       Put(picture);
     }
