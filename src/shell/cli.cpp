@@ -101,7 +101,12 @@ void Describe(CLI::App& app, RunOptions* o, const bool* in_file) {
       "Keys: mouse turns; W A S D and the mouse buttons move; Space or both buttons\n"
       "cast a fireball; Tab shows the map; P pauses; Esc ends the game. With no\n"
       "arguments the game runs in a window on the data in the current folder or the\n"
-      "shipped data.");
+      "shipped data.\n"
+      "A first game: hold the left mouse button or W to walk; burn the monsters\n"
+      "with fireballs before they reach you; open the map with Tab to find your way\n"
+      "(--map-markers shows the bottles and the monsters near you on it); a slower\n"
+      "--fps (20) makes every rule slower for a gentler game. More in PLAYING.md,\n"
+      "\"Your first game\" (docs/PLAYING.md in the source).");
   app.footer("Keys are named by their place on a US keyboard: " + KeyNames() + ".");
   app.set_version_flag("--version", std::string("droskelm ") + DROSKELM_VERSION);
   app.get_formatter()->column_width(30);
