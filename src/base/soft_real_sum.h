@@ -42,6 +42,41 @@ class SoftRunningSum {
     }
     return soft::RoundToInt32(v_);
   }
+  // each(Rounded()) and Step(), n times over: the same terms, and while the
+  // steps stay in v's binade, with no half-unit tie to round (the step's
+  // fraction of a unit is not exactly one half), every step adds the same
+  // D = W + (F above half ? 1 : 0) units. From V, step t + 1 stays in the
+  // binade while V + t D + W <= 2^64 - 2, as Step() asks: that holds for
+  // the first c = (2^64 - 2 - W - V) / D + 1 steps (all of them for D = 0),
+  // which run on the significand alone; the step after them is Step()'s.
+  template <typename Each>
+  constexpr void ForEachRounded(std::int32_t n, Each&& each) {
+    while (n > 0) {
+      if (in_units_ && round_shift_ != 0 && tie_ == 0 && v_.significand + whole_ >= v_.significand &&
+          v_.significand + whole_ <= ~0ULL - 1) {
+        const std::uint64_t d = whole_ + up_;
+        const std::uint64_t room = ~0ULL - 1 - whole_ - v_.significand;
+        const std::uint64_t steps = d == 0 ? ~0ULL : room / d + 1;
+        const std::int32_t run = steps < static_cast<std::uint64_t>(n) ? static_cast<std::int32_t>(steps) : n;
+        std::uint64_t v = v_.significand;
+        const int k = round_shift_;
+        const std::uint64_t mask = round_mask_;
+        const std::uint64_t half = mask / 2 + 1;
+        for (std::int32_t i = 0; i < run; ++i) {
+          const std::uint64_t whole = v >> k;
+          const std::uint64_t rest = v & mask;
+          each(static_cast<std::int32_t>(whole + ((rest > half ? 1u : 0u) | (rest == half ? whole & 1 : 0u))));
+          v += d;
+        }
+        v_.significand = v;
+        n -= run;
+        if (n == 0) return;
+      }
+      each(Rounded());
+      Step();
+      --n;
+    }
+  }
   // The units hold for v's binade as long as the steps stay in it: only
   // the general sum moves v out, and it finds the units again.
   constexpr void Step() {
@@ -81,5 +116,18 @@ class SoftRunningSum {
   std::uint64_t up_ = 0;
   std::uint64_t tie_ = 0;
 };
+
+// each(sum.Rounded()) and sum.Step(), n times over, for the plain sum.
+template <typename Sum, typename Each>
+constexpr void ForEachRounded(Sum& sum, std::int32_t n, Each&& each) {
+  if constexpr (requires { sum.ForEachRounded(n, each); }) {
+    sum.ForEachRounded(n, each);
+  } else {
+    for (std::int32_t i = 0; i < n; ++i) {
+      each(sum.Rounded());
+      sum.Step();
+    }
+  }
+}
 
 }  // namespace dk

@@ -148,37 +148,59 @@ bool PrepareRun(const Assets& assets, Frame& frame, ColumnState& state, std::int
 
 // One pixel of a run at texture row v (given as Round(v)): the pixel loops
 // keep v, the texture row and the pixel pointer in locals, where a byte
-// stored cannot change them.
-inline void DrawTexel(PreparedRun& run, std::int32_t rounded_v, std::uint8_t* pixel) {
+// stored cannot change them. A tall run's pixels look up its colours; a
+// short run's shade the levels they meet.
+template <bool kTall>
+inline void DrawTexelOf(PreparedRun& run, std::int32_t rounded_v, std::uint8_t* pixel) {
   const std::int32_t tv = (rounded_v & run.RowMask) & 63;
-  if (run.Tall) {
+  if constexpr (kTall) {
     const std::int16_t colour = run.Colours[static_cast<std::size_t>(tv)];
     if (colour >= 0) *pixel = static_cast<std::uint8_t>(colour);
-    return;
+  } else {
+    const std::uint8_t t = run.Texels[tv];
+    if (t != kTransparent) {
+      const std::int32_t level = t - RampOf(t);
+      std::int16_t& cached = run.Shaded[static_cast<std::size_t>(level)];
+      if (cached < 0) cached = ShadedLevel(level, run.Shade);
+      *pixel = static_cast<std::uint8_t>(TexelColour(t, run.Shaded));
+    }
   }
-  const std::uint8_t t = run.Texels[tv];
-  if (t != kTransparent) {
-    const std::int32_t level = t - RampOf(t);
-    std::int16_t& cached = run.Shaded[static_cast<std::size_t>(level)];
-    if (cached < 0) cached = ShadedLevel(level, run.Shade);
-    *pixel = static_cast<std::uint8_t>(TexelColour(t, run.Shaded));
+}
+inline void DrawTexel(PreparedRun& run, std::int32_t rounded_v, std::uint8_t* pixel) {
+  if (run.Tall) {
+    DrawTexelOf<true>(run, rounded_v, pixel);
+  } else {
+    DrawTexelOf<false>(run, rounded_v, pixel);
   }
 }
 
 // The texture row runs v, v + v_step, (v + v_step) + v_step, ...
-void DrawRun(PreparedRun& run) {
+template <bool kTall>
+void DrawRunOf(PreparedRun& run) {
   RunningSum v(run.V, run.VStep);
   std::uint8_t* pixel = run.Pixel;
-  for (std::int32_t i = 0; i < run.Rows; ++i) {
-    DrawTexel(run, v.Rounded(), pixel);
-    v.Step();
+  ForEachRounded(v, run.Rows, [&](std::int32_t rounded_v) {
+    DrawTexelOf<kTall>(run, rounded_v, pixel);
     pixel += kScreenWidth;
+  });
+}
+void DrawRun(PreparedRun& run) {
+  if (run.Tall) {
+    DrawRunOf<true>(run);
+  } else {
+    DrawRunOf<false>(run);
   }
 }
 
-// Two runs in different columns, row by row side by side while both last:
-// the two running texture rows are independent sums.
+// Two runs in different columns. With the x87 they go row by row side by
+// side while both last: the two running texture rows are independent sums,
+// whose additions overlap. The portable Real's sums are integer sums of
+// their own, which one run at a time keeps in registers.
 void DrawRunPair(PreparedRun& a, PreparedRun& b) {
+#if !defined(DROSKELM_HARDWARE_REAL)
+  DrawRun(a);
+  DrawRun(b);
+#else
   RunningSum va(a.V, a.VStep);
   RunningSum vb(b.V, b.VStep);
   std::uint8_t* pixel_a = a.Pixel;
@@ -202,6 +224,7 @@ void DrawRunPair(PreparedRun& a, PreparedRun& b) {
     vb.Step();
     pixel_b += kScreenWidth;
   }
+#endif
 }
 
 }  // namespace

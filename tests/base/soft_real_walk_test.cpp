@@ -1,6 +1,7 @@
 // The ray walk's integer forms of the portable Real, term by term against
 // the formulas they stand for, worked out with SoftReals.
 #include "base/soft_real_midpoint.h"
+#include "base/soft_real_sum.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,51 @@ TEST(SoftRealWalk, TheMidpointOutsideItsRangeIsTheFormulasOwn) {
     }
   }
   for (const SoftReal y : inside) EXPECT_TRUE(CheckPair(SoftReal(1), y));
+}
+
+
+// A texture row's terms a stretch at a time, against the terms of adding
+// SoftReals one by one: each Round and the sum after each stretch. Steps a
+// few units and a fraction (ties among them, one unit, no unit at all) from
+// starts near the top of a binade, so that the stretches end at its edge,
+// starts below zero and below one, and the texture rows' own.
+TEST(SoftRunningSum, TheTermsAStretchAtATimeAreThePlainSums) {
+  testing::SampleSource src(2828);
+  auto run = [&](SoftReal start, SoftReal step, int terms) {
+    SoftRunningSum fast(start, step);
+    PlainRunningSum<SoftReal> plain(start, step);
+    int done = 0;
+    while (done < terms) {
+      const auto stretch = static_cast<std::int32_t>(1 + src.Below(src.Below(2) == 0 ? 4 : 300));
+      int i = 0;
+      ForEachRounded(fast, stretch, [&](std::int32_t rounded) {
+        ASSERT_EQ(rounded, Round(plain.Value()))
+            << "term " << done + i << " of " << Hex(start.ToBinary80()) << " + " << Hex(step.ToBinary80());
+        plain.Step();
+        ++i;
+      });
+      ASSERT_EQ(i, stretch);
+      done += stretch;
+      ASSERT_TRUE(fast.Value().ToBinary80() == plain.Value().ToBinary80())
+          << "after term " << done << " of " << Hex(start.ToBinary80()) << " + " << Hex(step.ToBinary80());
+    }
+  };
+  const std::uint64_t top = kTop;
+  run(Bits(~0ULL - 40, kBinary80Bias + 5), Bits(top | (top >> 1), kBinary80Bias + 5 - 62), 100);  // 3 units a step
+  run(Bits(~0ULL - 40, kBinary80Bias + 5), Bits(top | 1, kBinary80Bias + 5 - 63), 100);            // 1 unit and a bit
+  run(Bits(~0ULL - 40, kBinary80Bias + 5), Bits(top, kBinary80Bias + 5 - 64), 100);                // half a unit: ties
+  run(Bits(~0ULL - 40, kBinary80Bias + 5), Bits(top, kBinary80Bias + 5 - 66), 100);                // no unit at all
+  run(Bits(~0ULL, kBinary80Bias + 5), Bits(top, kBinary80Bias + 5 - 63), 10);                      // at the top
+  run(SoftReal(-3), Bits(0xC000000000000000ULL, kBinary80Bias - 2), 100);                         // through zero
+  run(SoftReal(5) / SoftReal(2), SoftReal(1), 20);                                                 // Round's halves
+  for (int i = 0; i < 20000; ++i) {
+    const bool game = src.Below(4) != 0;
+    const SoftReal start = game ? Bits(src.Next() | kTop, kBinary80Bias - 12 + static_cast<int>(src.Below(18)))
+                                : SoftReal::FromBinary80(src.Operand());
+    const SoftReal step = game ? Bits(src.Significand(), kBinary80Bias - 10 + static_cast<int>(src.Below(16)))
+                               : SoftReal::FromBinary80(src.Near(start.ToBinary80()));
+    run(src.Below(8) == 0 ? -start : start, step, 300);
+  }
 }
 
 }  // namespace
