@@ -1,8 +1,8 @@
 // What a player may switch on over the game's pictures: each on a fixed
 // scene of the shipped maze as a golden picture, the world and the game's
-// pictures untouched by them, the in-betweens of --smooth under the reduced
-// flash, and a trace and a demo that cannot tell a run with them from one
-// without.
+// pictures untouched by them, and a trace and a demo that cannot tell a run
+// with them from one without. The in-betweens under the reduced flash are
+// in reduced_flash_test.cpp.
 #include "shell/overlays.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +17,11 @@
 #include "gfx/display.h"
 #include "gfx/hud.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/headless/script.h"
-#include "platform/pace.h"
 #include "support/golden.h"
 #include "view/backdrop.h"
 #include "view/overhead_map.h"
 #include "view/render_view.h"
 #include "view/sprite_list.h"
-#include "shell/in_between.h"
 #include "world/map.h"
 #include "world/textures.h"
 
@@ -121,77 +118,6 @@ TEST(Overlays, GoldenPicturesOfEachOnAFixedScene) {
     EXPECT_EQ(w->BackBuffer, game) << c.Name;
     EXPECT_NE(shown, game) << c.Name;
   }
-}
-
-// Keeps the tick of the last call and counts the red of what it is shown.
-class RedCamera : public PlatformWrapper {
- public:
-  explicit RedCamera(Platform& inner) : PlatformWrapper(inner) {}
-  std::int32_t TickCount() override { return tick = Inner().TickCount(); }
-  void ShowScreen(const std::uint8_t* pixels) override {
-    last_red = IsRed(pixels);
-    Inner().ShowScreen(pixels);
-  }
-  static bool IsRed(const std::uint8_t* pixels) {
-    return std::count(pixels, pixels + kScreenBytes, kHurtFlashColour) > kScreenBytes / 2;
-  }
-  std::int32_t tick = 0;
-  bool last_red = false;
-};
-
-// The in-betweens of --smooth with --flash reduced: none shows the red that
-// the reduced flash held back from the pass they lead into, and the red
-// stays at most once in kReducedFlashTicks ticks over everything shown.
-// Drawn as they stand, they did show it.
-TEST(Overlays, InBetweensNeverShowAFlashTheReducedFlashHeldBack) {
-  auto world = std::make_unique<World>();
-  Session session;
-  session.Data = DataDir(DROSKELM_DATA_DIR);
-  session.Seed = 2;
-  HeadlessPlatform base(LoadScript(std::string(DROSKELM_TEST_DIR) + "/scripts/actors-lose.txt"));
-  base.SetPace(FramePace(kDefaultWindowPassesPerSecond));
-  RedCamera camera(base);
-  Overlays overlays(camera, *world, session, {.ReducedFlash = true});
-  InBetweens pictures(*world, session);
-  constexpr int kEach = 3;
-  int red_episodes = 0, red_in_betweens = 0, held_back_in_betweens = 0, would_have_flashed = 0;
-  bool in_red = false;
-  std::int32_t episode_tick = 0;
-  // A run of red pictures, passes' and in-betweens' alike, is one flash.
-  auto seen = [&](bool red, std::int32_t tick) {
-    if (red && !in_red) {
-      if (red_episodes > 0) {
-        EXPECT_GE(tick - episode_tick, kReducedFlashTicks) << "red at ticks " << episode_tick << " and " << tick;
-      }
-      ++red_episodes;
-      episode_tick = tick;
-    }
-    in_red = red;
-  };
-  base.SetOnPassWait([&](std::int64_t, std::int64_t) {
-    if (!pictures.Ready()) return;
-    // The pass's own picture comes after the in-betweens that lead into it.
-    const bool pass_red = camera.last_red;
-    for (int k = 0; k < kEach; ++k) {
-      const Real fraction = Real(k) / Real(kEach);
-      const bool red = RedCamera::IsRed(ShownInBetween(pictures, &overlays, fraction));
-      const bool flashed = pictures.Between().FlashShown;
-      EXPECT_EQ(red, flashed && pass_red) << "tick " << camera.tick;
-      if (red) ++red_in_betweens;
-      if (flashed && !pass_red) {
-        ++held_back_in_betweens;
-        if (RedCamera::IsRed(pictures.Draw(fraction).BackBuffer.data())) ++would_have_flashed;
-      }
-      seen(red, camera.tick);
-    }
-    seen(pass_red, camera.tick);
-  });
-  EXPECT_EQ(RunGame(*world, overlays, session), 0);
-  EXPECT_GT(overlays.HeldBack(), 5);
-  EXPECT_GT(red_episodes, 2);
-  EXPECT_GT(red_in_betweens, 0) << "a flash shown lasts into the in-betweens that lead into it";
-  EXPECT_EQ(held_back_in_betweens, kEach * overlays.HeldBack());
-  EXPECT_EQ(would_have_flashed, held_back_in_betweens);
 }
 
 // A run with every overlay (and in-betweens) writes the trace and the demo of

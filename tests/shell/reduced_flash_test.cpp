@@ -18,6 +18,7 @@
 #include "platform/headless/script.h"
 #include "platform/pace.h"
 #include "shell/frame_output.h"
+#include "shell/in_between.h"
 #include "shell/game.h"
 #include "view/overhead_map.h"
 
@@ -123,26 +124,36 @@ class Camera : public PlatformWrapper {
 };
 
 // The walk into the shipped maze's monsters that ends in a loss, at the
-// window's pace, as the program wires it.
-std::vector<Shown> LoseAGame(bool reduced) {
-  auto world = std::make_unique<World>();
+// window's pace, its pictures seen by the camera.
+struct LosingGame {
+  LosingGame() {
+    session.Data = DataDir(DROSKELM_DATA_DIR);
+    session.Seed = 2;
+    base.SetPace(FramePace(kDefaultWindowPassesPerSecond));
+  }
+  std::unique_ptr<World> world = std::make_unique<World>();
   Session session;
-  session.Data = DataDir(DROSKELM_DATA_DIR);
-  session.Seed = 2;
-  HeadlessPlatform base(LoadScript(std::string(DROSKELM_TEST_DIR) + "/scripts/actors-lose.txt"));
-  base.SetPace(FramePace(kDefaultWindowPassesPerSecond));
-  Camera camera(base, *world, session);
+  HeadlessPlatform base{LoadScript(std::string(DROSKELM_TEST_DIR) + "/scripts/actors-lose.txt")};
+  Camera camera{base, *world, session};
+};
+
+// The losing game as the program wires it.
+std::vector<Shown> LoseAGame(bool reduced) {
+  LosingGame g;
   std::unique_ptr<Overlays> flash;
-  if (reduced) flash = std::make_unique<Overlays>(camera, *world, session, OverlayOptions{.ReducedFlash = true});
-  Platform& game = flash ? static_cast<Platform&>(*flash) : camera;
-  EXPECT_EQ(RunGame(*world, game, session), 0);
+  if (reduced) flash = std::make_unique<Overlays>(g.camera, *g.world, g.session, OverlayOptions{.ReducedFlash = true});
+  Platform& game = flash ? static_cast<Platform&>(*flash) : g.camera;
+  EXPECT_EQ(RunGame(*g.world, game, g.session), 0);
   if (flash) {
     EXPECT_GT(flash->HeldBack(), 0);
   }
-  return std::move(camera.shown);
+  return std::move(g.camera.shown);
 }
 
 bool IsRed(const Shown& s) { return s.red > kScreenBytes / 2; }
+bool IsRed(const std::uint8_t* pixels) {
+  return std::count(pixels, pixels + kScreenBytes, kHurtFlashColour) > kScreenBytes / 2;
+}
 
 TEST(ReducedFlash, RedAtMostOnceInSevenTicksAndTheWorldTheSame) {
   const std::vector<Shown> full = LoseAGame(false);
@@ -184,6 +195,55 @@ TEST(ReducedFlash, RedAtMostOnceInSevenTicksAndTheWorldTheSame) {
   EXPECT_GT(red_reduced, 2);
   EXPECT_GT(held_back, red_reduced);
   EXPECT_EQ(red_reduced + held_back, red_full);
+}
+
+// The in-betweens of --smooth with --flash reduced: none shows the red that
+// the reduced flash held back from the pass they lead into, and the red
+// stays at most once in kReducedFlashTicks ticks over everything shown.
+// Drawn as they stand, they did show it.
+TEST(ReducedFlash, InBetweensNeverShowAFlashItHeldBack) {
+  LosingGame g;
+  Overlays overlays(g.camera, *g.world, g.session, {.ReducedFlash = true});
+  InBetweens pictures(*g.world, g.session);
+  constexpr int kEach = 3;
+  int red_episodes = 0, red_in_betweens = 0, held_back_in_betweens = 0, would_have_flashed = 0;
+  bool in_red = false;
+  std::int32_t episode_tick = 0;
+  // A run of red pictures, passes' and in-betweens' alike, is one flash.
+  auto seen = [&](bool red, std::int32_t tick) {
+    if (red && !in_red) {
+      if (red_episodes > 0) {
+        EXPECT_GE(tick - episode_tick, kReducedFlashTicks) << "red at ticks " << episode_tick << " and " << tick;
+      }
+      ++red_episodes;
+      episode_tick = tick;
+    }
+    in_red = red;
+  };
+  g.base.SetOnPassWait([&](std::int64_t, std::int64_t) {
+    if (!pictures.Ready()) return;
+    // The pass's own picture comes after the in-betweens that lead into it.
+    const Shown& pass = g.camera.shown.back();
+    for (int k = 0; k < kEach; ++k) {
+      const Real fraction = Real(k) / Real(kEach);
+      const bool red = IsRed(ShownInBetween(pictures, &overlays, fraction));
+      const bool flashed = pictures.Between().FlashShown;
+      EXPECT_EQ(red, flashed && IsRed(pass)) << "tick " << pass.tick;
+      if (red) ++red_in_betweens;
+      if (flashed && !IsRed(pass)) {
+        ++held_back_in_betweens;
+        if (IsRed(pictures.Draw(fraction).BackBuffer.data())) ++would_have_flashed;
+      }
+      seen(red, pass.tick);
+    }
+    seen(IsRed(pass), pass.tick);
+  });
+  EXPECT_EQ(RunGame(*g.world, overlays, g.session), 0);
+  EXPECT_GT(overlays.HeldBack(), 5);
+  EXPECT_GT(red_episodes, 2);
+  EXPECT_GT(red_in_betweens, 0) << "a flash shown lasts into the in-betweens that lead into it";
+  EXPECT_EQ(held_back_in_betweens, kEach * overlays.HeldBack());
+  EXPECT_EQ(would_have_flashed, held_back_in_betweens);
 }
 
 }  // namespace

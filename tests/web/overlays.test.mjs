@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import {
-  canvasPixels, openPage, pageAndBrowser, playOfSavedDemo, waitForRunEnd, waitForScreen, waitFrames,
+  canvasPixels, endFromPlay, openPage, pageAndBrowser, playOfSavedDemo, waitForScreen, waitFrames,
 } from './support.mjs';
 
 const on = pageAndBrowser();
@@ -45,10 +45,7 @@ describe('the picture options', () => {
     const onTheMap = coloursIn(pixels, 64, 255, 24, 195);
     assert.ok(onTheMap.size >= 5, [...onTheMap].join(' '));
 
-    await page.keyboard.press('Escape');
-    await waitForScreen(page, 'credits');
-    await page.keyboard.press('x');
-    const end = await waitForRunEnd(page);
+    const end = await endFromPlay(page);
     assert.equal(end.code, 0);
     // The desktop replays the demo without the options to the same end.
     const play = await playOfSavedDemo(page, end, () => page.click('#save-demo'));

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { describe, it } from 'node:test';
 
 import {
-  demoFinalChecksum, frames, openPage, pageAndBrowser, playOfSavedDemo, repo, runDesktop, waitForRunEnd,
+  demoFinalChecksum, endFromPlay, frames, openPage, pageAndBrowser, playOfSavedDemo, repo, runDesktop, waitForRunEnd,
   waitForScreen, waitFrames, workWithData,
 } from './support.mjs';
 
@@ -97,10 +97,7 @@ describe('smooth', () => {
     await page.keyboard.up('w');
     await page.keyboard.press('Space');
     await waitFrames(page, 10);
-    await page.keyboard.press('Escape');
-    await waitForScreen(page, 'credits');
-    await page.keyboard.press('x');
-    const end = await waitForRunEnd(page);
+    const end = await endFromPlay(page);
     assert.equal(end.code, 0);
     const play = await playOfSavedDemo(page, end, () => page.click('#save-demo'));
     assert.ok(play.length > 20, `${play.length} pictures of play`);

@@ -118,6 +118,15 @@ export async function waitForRunEnd(page, timeout = 120000) {
   return page.evaluate(() => ({ code: Number(document.body.dataset.exitCode), checksum: document.body.dataset.checksum }));
 }
 
+// Ends a game in play whose pointer is free (Esc goes to the game) through
+// its credits: the run's end, as waitForRunEnd gives it.
+export async function endFromPlay(page) {
+  await page.keyboard.press('Escape');
+  await waitForScreen(page, 'credits');
+  await page.keyboard.press('x');
+  return waitForRunEnd(page);
+}
+
 export async function frames(page) {
   return page.evaluate(() => Number(document.body.dataset.frames || 0));
 }
