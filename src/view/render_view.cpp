@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "base/real.h"
-#include "base/soft_real_midpoint.h"
+#include "base/soft_real_walk.h"
 #include "view/sprites.h"
 
 namespace dk {
@@ -130,7 +130,9 @@ namespace {
   const Real high = from < to ? to : from;
   const std::int32_t start = Trunc(from);
   for (std::int32_t k = -3; k <= 3; ++k) {
-    const Real line = static_cast<Real>(start) + static_cast<Real>(k);
+    // Real(start) + Real(k): two whole numbers whose exact sum, below 2^32
+    // in size, is a real itself, so the rounded sum is Real(start + k).
+    const Real line = static_cast<Real>(static_cast<std::int64_t>(start) + k);
     if (line >= low && line <= high) return line;
   }
   return from;  // only for a position too wild to have a line near it
@@ -331,20 +333,20 @@ WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& stat
   // reached, and the candidates' taxicab distances (kCarryDifferences).
   Real x_dx{}, x_dy{}, x_taxicab{}, y_dx{}, y_dy{}, y_taxicab{}, cur_dx{}, cur_dy{};
   const auto differences_of_x_line = [&] {
-    x_dx = static_cast<Real>(x_line_x) - eye_x;
-    x_dy = x_line_y - eye_y;
+    x_dx = DifferenceOf(static_cast<Real>(x_line_x), eye_x);
+    x_dy = DifferenceOf(x_line_y, eye_y);
     x_taxicab = Abs(x_dx) + Abs(x_dy);
   };
   const auto differences_of_y_line = [&] {
-    y_dx = y_line_x - eye_x;
-    y_dy = static_cast<Real>(y_line_y) - eye_y;
+    y_dx = DifferenceOf(y_line_x, eye_x);
+    y_dy = DifferenceOf(static_cast<Real>(y_line_y), eye_y);
     y_taxicab = Abs(y_dx) + Abs(y_dy);
   };
   if constexpr (kCarryDifferences) {
     differences_of_x_line();
     differences_of_y_line();
-    cur_dx = cur_x - eye_x;
-    cur_dy = cur_y - eye_y;
+    cur_dx = DifferenceOf(cur_x, eye_x);
+    cur_dy = DifferenceOf(cur_y, eye_y);
   }
   // A walk that meets more stretches than the list holds shades them a
   // list at a time. Only the entries written are read.

@@ -1,6 +1,6 @@
 // The ray walk's integer forms of the portable Real, term by term against
 // the formulas they stand for, worked out with SoftReals.
-#include "base/soft_real_midpoint.h"
+#include "base/soft_real_walk.h"
 #include "base/soft_real_sum.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +163,86 @@ TEST(SoftRealWalk, TheMidpointOutsideItsRangeIsTheFormulasOwn) {
   for (const SoftReal y : inside) EXPECT_TRUE(CheckPair(SoftReal(1), y));
 }
 
+
+// Checks x - e both ways round; true if the integer form answered.
+bool CheckDifference(SoftReal x, SoftReal e) {
+  bool answered = false;
+  for (int order = 0; order < 2; ++order) {
+    const SoftReal a = order == 0 ? x : e;
+    const SoftReal b = order == 0 ? e : x;
+    const Binary80 plain = (a - b).ToBinary80();
+    Binary80 fast{};
+    if (soft::DifferenceOf(a.ToBinary80(), b.ToBinary80(), fast)) {
+      answered = true;
+      EXPECT_TRUE(fast == plain) << Hex(a.ToBinary80()) << " - " << Hex(b.ToBinary80()) << " gave " << Hex(fast)
+                                 << ", not " << Hex(plain);
+    }
+    const Binary80 dispatched =
+        DifferenceOf(Real::FromBinary80(a.ToBinary80()), Real::FromBinary80(b.ToBinary80())).ToBinary80();
+    EXPECT_TRUE(dispatched == plain) << Hex(a.ToBinary80()) << " - " << Hex(b.ToBinary80());
+  }
+  return answered;
+}
+
+// The walk's differences from the eye: whole numbers and halves minus an
+// eye anywhere, cancellation to a few units and to zero, rounding at every
+// gap of exponents with ties both ways and a round up into the next binade,
+// and random operands of the range; outside it the Real's own.
+TEST(SoftRealWalk, TheDifferenceFromTheEyeIsTheRealsOwn) {
+  testing::SampleSource src(2829);
+  for (int n = 1; n <= 300; ++n) {
+    for (int k = 2; k <= 40; ++k) ASSERT_TRUE(CheckDifference(SoftReal(n), SoftReal(k) / SoftReal(2)));
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const SoftReal eye = Bits(src.Significand() | kTop, kBinary80Bias + static_cast<int>(src.Below(8)));
+    ASSERT_TRUE(CheckDifference(SoftReal(1 + static_cast<std::int32_t>(src.Below(300))), eye));
+    // Cancellation: the eye's neighbours, and the eye itself.
+    const Binary80 b = eye.ToBinary80();
+    for (std::uint64_t d = 0; d < 3; ++d) {
+      if (b.significand - d >= kTop) {
+        ASSERT_TRUE(CheckDifference(Bits(b.significand - d, b.BiasedExponent()), eye));
+      }
+    }
+  }
+  int ties = 0;
+  for (int ex = 0; ex <= 29; ++ex) {
+    for (int ee = 0; ee <= 29; ++ee) {
+      for (int i = 0; i < 60; ++i) {
+        // The smaller one's low bits exactly half of the larger one's unit
+        // (a tie), or a bit either side of it, or all ones (a round up to
+        // the top of the binade).
+        const int gap = ex > ee ? ex - ee : ee - ex;
+        std::uint64_t low = src.Significand() | kTop;
+        if (gap > 0 && src.Below(2) == 0) {
+          const std::uint64_t half = std::uint64_t{1} << (gap - 1);
+          low = ((low >> gap) << gap) | half;
+          if (src.Below(3) == 0) low = (src.Below(2) == 0 ? low + 1 : low - 1) | kTop;
+          ++ties;
+        }
+        const std::uint64_t high = src.Below(4) == 0 ? ~0ULL - src.Below(3) : src.Significand() | kTop;
+        const SoftReal x = Bits(ex >= ee ? high : low, kBinary80Bias + ex);
+        const SoftReal e = Bits(ex >= ee ? low : high, kBinary80Bias + ee);
+        ASSERT_TRUE(CheckDifference(x, e));
+      }
+    }
+  }
+  EXPECT_GT(ties, 10000);
+  // Random reals of the range, and just outside it.
+  for (int i = 0; i < 200000; ++i) {
+    const SoftReal x = Bits(src.Significand() | kTop, kBinary80Bias + static_cast<int>(src.Below(30)));
+    const SoftReal e = src.Below(2) == 0 ? SoftReal::FromBinary80(src.Near(x.ToBinary80()))
+                                         : Bits(src.Significand() | kTop, kBinary80Bias + static_cast<int>(src.Below(30)));
+    CheckDifference(x, e);
+  }
+  const std::vector<SoftReal> outside = {Bits(kTop, kBinary80Bias + 30), Bits(~0ULL, kBinary80Bias - 1), SoftReal(0),
+                                         -SoftReal(0), SoftReal(-3), Bits(1, 0), Bits(kTop, 0x7FFF)};
+  for (const SoftReal x : outside) {
+    Binary80 fast{};
+    EXPECT_FALSE(soft::DifferenceOf(x.ToBinary80(), SoftReal(3).ToBinary80(), fast)) << Hex(x.ToBinary80());
+    EXPECT_FALSE(soft::DifferenceOf(SoftReal(3).ToBinary80(), x.ToBinary80(), fast)) << Hex(x.ToBinary80());
+    CheckDifference(x, SoftReal(3));
+  }
+}
 
 // A texture row's terms a stretch at a time, against the terms of adding
 // SoftReals one by one: each Round and the sum after each stretch. Steps a
