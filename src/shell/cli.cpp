@@ -105,8 +105,8 @@ void Describe(CLI::App& app, RunOptions* o, const bool* in_file) {
       "A first game: hold the left mouse button or W to walk; burn the monsters\n"
       "with fireballs before they reach you; open the map with Tab to find your way\n"
       "(--map-markers shows the bottles and the monsters near you on it); a slower\n"
-      "--fps (20) makes every rule slower for a gentler game. More in PLAYING.md,\n"
-      "\"Your first game\" (docs/PLAYING.md in the source).");
+      "--fps (20) makes every rule slower for a gentler game. More in \"Your first\n"
+      "game\" of PLAYING (docs/PLAYING.md; PLAYING.txt beside droskelm.exe).");
   app.footer("Keys are named by their place on a US keyboard: " + KeyNames() + ".");
   app.set_version_flag("--version", std::string("droskelm ") + DROSKELM_VERSION);
   app.get_formatter()->column_width(30);
