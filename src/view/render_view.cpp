@@ -167,6 +167,20 @@ inline void Advance(RayState& ray) {
   }
 }
 
+// What a ray's set-up makes of its angle alone: its steps, slopes and
+// shades. A view that keeps its heading from one pass to the next (walking
+// straight on, standing) casts every column at the same angle again, so
+// each screen column keeps the last angle it was set up for and what it
+// made of it: an angle with the same bits gives the same sine, cosine,
+// slopes and shades, which are then copied instead of worked out again.
+struct RayDirection {
+  Binary80 Angle{};
+  bool Known = false;
+  Real StepX{}, StepY{}, XPerY{}, YPerX{}, ShadeX{}, ShadeY{};
+  bool StepXPositive = false, StepYNegative = false;
+};
+std::array<RayDirection, kScreenWidth> last_directions;
+
 // StartRay on a ray whose fields are all about to be set (PrevX and PrevY
 // by the first step).
 inline void Start(const GameState& state, std::int32_t column, RayState& ray) {
@@ -176,14 +190,32 @@ inline void Start(const GameState& state, std::int32_t column, RayState& ray) {
   ray.EyeY = 2.0_r * state.PlayerY;
   ray.CurX = ray.EyeX;
   ray.CurY = ray.EyeY;
+  RayDirection* const last = OnScreen(column) ? &last_directions[static_cast<std::size_t>(column)] : nullptr;
+  const Binary80 angle = ray.RayAngle.ToBinary80();
+  if (last != nullptr && last->Known && last->Angle == angle) {
+    ray.StepX = last->StepX;
+    ray.StepY = last->StepY;
+    ray.StepXPositive = last->StepXPositive;
+    ray.StepYNegative = last->StepYNegative;
+    ray.XPerY = last->XPerY;
+    ray.YPerX = last->YPerX;
+    ray.ShadeX = last->ShadeX;
+    ray.ShadeY = last->ShadeY;
+    SetUpCrossings(ray);
+    return;
+  }
   // The sine and cosine of the ray serve both its slopes and its shades.
   Real sin_angle;
   Real cos_angle;
   SinCos(ray.RayAngle, sin_angle, cos_angle);
   SetUpDirection(ray, sin_angle, cos_angle);
-  SetUpCrossings(ray);
   ray.ShadeY = 0.2_r + 0.8_r * Abs(sin_angle);
   ray.ShadeX = 0.2_r + 0.8_r * Abs(cos_angle);
+  if (last != nullptr) {
+    *last = RayDirection{angle,       true,         ray.StepX,  ray.StepY,         ray.XPerY,
+                         ray.YPerX,   ray.ShadeX,   ray.ShadeY, ray.StepXPositive, ray.StepYNegative};
+  }
+  SetUpCrossings(ray);
 }
 
 inline HalfCell MidpointHalfCell(const RayState& ray) {

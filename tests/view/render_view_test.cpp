@@ -111,6 +111,42 @@ TEST(RenderView, RayAngleIsBroughtIntoOneTurn) {
   }
 }
 
+// A column cast again at the heading it had, at a heading it had two casts
+// before, and after the other columns moved on: every field of the ray is
+// the set-up's own, worked out afresh by SetupRayDirection and
+// InitCrossings from the same angle.
+TEST(RenderView, ARaySetUpAgainAtTheSameAngleIsTheSetUpsOwn) {
+  auto w = test::NewWorld();
+  w->PlayerX = 10.3_r;
+  w->PlayerY = 20.7_r;
+  const Real headings[] = {0.5_r, 0.5_r, 2.0_r, 0.5_r, kPi, kPi, -0.25_r, 0.5_r, -0.25_r};
+  for (const Real heading : headings) {
+    w->PlayerAngle = heading;
+    for (const std::int32_t column : {0, 1, 160, 319, 400}) {
+      RayState ray;
+      StartRay(*w, column, ray);
+      RayState fresh;
+      fresh.ColumnOffset = ray.ColumnOffset;
+      fresh.RayAngle = ray.RayAngle;
+      fresh.EyeX = fresh.CurX = 2.0_r * w->PlayerX;
+      fresh.EyeY = fresh.CurY = 2.0_r * w->PlayerY;
+      SetupRayDirection(fresh);
+      InitCrossings(fresh);
+      const auto same = [](Real a, Real b) { return a.ToBinary80() == b.ToBinary80(); };
+      EXPECT_TRUE(same(ray.StepX, fresh.StepX) && same(ray.StepY, fresh.StepY)) << heading << " " << column;
+      EXPECT_TRUE(same(ray.XPerY, fresh.XPerY) && same(ray.YPerX, fresh.YPerX)) << heading << " " << column;
+      EXPECT_TRUE(same(ray.XLineX, fresh.XLineX) && same(ray.XLineY, fresh.XLineY)) << heading << " " << column;
+      EXPECT_TRUE(same(ray.YLineX, fresh.YLineX) && same(ray.YLineY, fresh.YLineY)) << heading << " " << column;
+      EXPECT_EQ(ray.StepXPositive, fresh.StepXPositive);
+      EXPECT_EQ(ray.StepYNegative, fresh.StepYNegative);
+      Real sine, cosine;
+      SinCos(ray.RayAngle, sine, cosine);
+      EXPECT_TRUE(same(ray.ShadeX, 0.2_r + 0.8_r * Abs(cosine))) << heading << " " << column;
+      EXPECT_TRUE(same(ray.ShadeY, 0.2_r + 0.8_r * Abs(sine))) << heading << " " << column;
+    }
+  }
+}
+
 TEST(RenderView, RaysNearTheAxesTakeFixedSlopes) {
   struct Case {
     Real angle;
