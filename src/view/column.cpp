@@ -166,6 +166,8 @@ inline void DrawTexelOf(PreparedRun& run, std::int32_t rounded_v, std::uint8_t* 
     }
   }
 }
+#if defined(DROSKELM_HARDWARE_REAL)
+// The x87's run pairs step two runs of either kind side by side.
 inline void DrawTexel(PreparedRun& run, std::int32_t rounded_v, std::uint8_t* pixel) {
   if (run.Tall) {
     DrawTexelOf<true>(run, rounded_v, pixel);
@@ -173,6 +175,7 @@ inline void DrawTexel(PreparedRun& run, std::int32_t rounded_v, std::uint8_t* pi
     DrawTexelOf<false>(run, rounded_v, pixel);
   }
 }
+#endif
 
 // The texture row runs v, v + v_step, (v + v_step) + v_step, ...
 template <bool kTall>
