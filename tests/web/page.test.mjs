@@ -7,8 +7,8 @@ import path from 'node:path';
 import { describe, it } from 'node:test';
 
 import {
-  canvasPixels, decodeIndexedPng, demoFinalChecksum, differing, frames, openPage, pageAndBrowser, repo, rgbAt,
-  runDesktop, waitForRunEnd, waitForScreen, waitFrames, workWithData,
+  canvasPixels, decodeIndexedPng, demoFinalChecksum, differing, dropAndRun, frames, openPage, pageAndBrowser,
+  recordTour, repo, rgbAt, runDesktop, waitForRunEnd, waitForScreen, waitFrames, workWithData,
 } from './support.mjs';
 
 const on = pageAndBrowser();
@@ -248,29 +248,6 @@ describe('a game with the keyboard and the mouse', () => {
 });
 
 describe('demos', () => {
-  // A tour of `frames` frames recorded on the desktop: its file and final checksum.
-  function recordTour(frames) {
-    const work = workWithData();
-    const demo = path.join(work, 'tour.demo');
-    const script = path.join(repo, 'tests/demos/shipped-cut.script');
-    const r = runDesktop(['--headless', '--data', 'data', '--seed', '2', '--max-frames', String(frames), '--script',
-                          script, '--record', demo], work);
-    assert.equal(r.code, 0, r.stderr);
-    return { demo, recorded: demoFinalChecksum(demo) };
-  }
-
-  // Drops the file `file` on the page under the name `name`, as a player
-  // would, and waits for the end of the run it starts.
-  async function dropAndRun(page, file, name) {
-    await page.evaluate(([b, n]) => {
-      delete document.body.dataset.exitCode;  // the end of the run before
-      const dt = new DataTransfer();
-      dt.items.add(new File([new Uint8Array(b)], n));
-      document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    }, [Array.from(fs.readFileSync(file)), name]);
-    return waitForRunEnd(page);
-  }
-
   it('replays a demo recorded on the desktop to the same final state, at its pace and timed', async () => {
     const { demo, recorded } = recordTour(240);
     const page = await openPage(on.browser.context, on.server.url, '?start=no');

@@ -2,13 +2,10 @@
 // between the game's own at the browser's animation frames, drawn in the
 // pass wait and never seen by the game, so its demos stay what they were.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { describe, it } from 'node:test';
 
 import {
-  demoFinalChecksum, endFromPlay, frames, openPage, pageAndBrowser, playOfSavedDemo, repo, runDesktop, waitForRunEnd,
-  waitForScreen, waitFrames, workWithData,
+  dropAndRun, endFromPlay, frames, openPage, pageAndBrowser, playOfSavedDemo, recordTour, waitForScreen, waitFrames,
 } from './support.mjs';
 
 const on = pageAndBrowser();
@@ -106,22 +103,12 @@ describe('smooth', () => {
     // A tour recorded on the desktop, replayed in the page with smooth at
     // its pace: the player checks every call against the recording and the
     // end against its checksum, and pictures came between the passes.
-    const work = workWithData();
-    const demo = path.join(work, 'tour.demo');
-    const r = runDesktop(['--headless', '--data', 'data', '--seed', '2', '--max-frames', '150', '--script',
-                          path.join(repo, 'tests/demos/shipped-cut.script'), '--record', demo], work);
-    assert.equal(r.code, 0, r.stderr);
+    const { demo, recorded } = recordTour(150);
     const before = await page.evaluate(() => window.dkPictures.puts);
-    await page.evaluate((b) => {
-      delete document.body.dataset.exitCode;
-      const dt = new DataTransfer();
-      dt.items.add(new File([new Uint8Array(b)], 'tour.demo'));
-      document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    }, Array.from(fs.readFileSync(demo)));
-    const replayed = await waitForRunEnd(page);
+    const replayed = await dropAndRun(page, demo, 'tour.demo');
     assert.equal(await page.evaluate(() => document.getElementById('message').textContent), '');
     assert.equal(replayed.code, 0);
-    assert.equal(replayed.checksum, demoFinalChecksum(demo));
+    assert.equal(replayed.checksum, recorded);
     assert.equal(await frames(page), 150);
     const puts = (await page.evaluate(() => window.dkPictures.puts)) - before;
     assert.ok(puts > 150 * 1.3, `${puts} pictures for the replay's 150`);

@@ -270,6 +270,30 @@ export async function playOfSavedDemo(page, end, save) {
   return traceOfDemo('saved.demo', work).filter((t) => t.Screen === 'play');
 }
 
+// A tour of `frames` frames of the shipped maze recorded on the desktop
+// (tests/demos/shipped-cut.script, seed 2): its file and final checksum.
+export function recordTour(frames) {
+  const work = workWithData();
+  const demo = path.join(work, 'tour.demo');
+  const script = path.join(repo, 'tests/demos/shipped-cut.script');
+  const r = runDesktop(['--headless', '--data', 'data', '--seed', '2', '--max-frames', String(frames), '--script',
+                        script, '--record', demo], work);
+  if (r.code !== 0) throw new Error(`the desktop's recording failed: ${r.stderr}`);
+  return { demo, recorded: demoFinalChecksum(demo) };
+}
+
+// Drops the file `file` on the page under the name `name`, as a player
+// would, and waits for the end of the run it starts.
+export async function dropAndRun(page, file, name) {
+  await page.evaluate(([b, n]) => {
+    delete document.body.dataset.exitCode;  // the end of the run before
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(b)], n));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, [Array.from(fs.readFileSync(file)), name]);
+  return waitForRunEnd(page);
+}
+
 // The first picture of a trace of play at which each action shows: the
 // player moved at all, walked ahead alone (more than 0.3 of a cell, not
 // sideways), stood more than 0.3 to the right of the start, turned, cast
