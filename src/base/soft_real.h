@@ -234,7 +234,7 @@ constexpr Binary80 Divide(Binary80 a, Binary80 b) {
   } else {
     numerator = {x.significand >> 1, x.significand << 63};
   }
-  const wide::QuotientRemainder qr = wide::Divide(numerator, y.significand);
+  const wide::QuotientRemainder qr = wide::DivideByNormal(numerator, y.significand);
   const std::uint64_t rest = y.significand - qr.remainder;
   const wide::U128 bits{qr.quotient, detail::RoundingBits(qr.remainder != 0, qr.remainder > rest, qr.remainder == rest)};
   if (exponent + kBinary80Bias >= 1) return RoundNormal(negative, exponent + kBinary80Bias, bits);

@@ -15,6 +15,15 @@
 #define DROSKELM_HAVE_INT128 1
 #endif
 
+// Where the compiler's 128-bit product of two 64-bit numbers is an
+// instruction or two (x86-64's mul, aarch64's mul and umulh, and the other
+// 64-bit machines with the type). WebAssembly has the type but no such
+// instruction: each product there is a call of the runtime library's general
+// 128-by-128-bit multiply, slower than the four 32-bit pieces inline.
+#if defined(DROSKELM_HAVE_INT128) && !defined(__wasm__)
+#define DROSKELM_NATIVE_WIDE_MULTIPLY 1
+#endif
+
 // The word loops run a count known when compiling; unrolled, the words of a
 // 2-word number stay in registers.
 #if defined(__GNUC__)
@@ -143,7 +152,7 @@ constexpr U128 MultiplyPortable(std::uint64_t a, std::uint64_t b) {
 }
 
 constexpr U128 Multiply(std::uint64_t a, std::uint64_t b) {
-#if defined(DROSKELM_HAVE_INT128)
+#if defined(DROSKELM_NATIVE_WIDE_MULTIPLY)
   const Native128 p = static_cast<Native128>(a) * b;
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 #else
@@ -175,17 +184,19 @@ struct QuotientRemainder {
   std::uint64_t remainder = 0;
 };
 
-// Long division in two 32-bit digits on a normalised divisor. Every
-// intermediate difference is below the divisor, so it is exact modulo 2^64.
-constexpr QuotientRemainder DividePortable(U128 n, std::uint64_t d) {
-  const int s = LeadingZeros64(d);
-  d <<= s;
-  const U128 shifted = ShiftLeft(n, s);
+// Long division in two 32-bit digits of a 128-bit n by a normalised d (its
+// top bit set), n.hi < d: each digit guessed from the top 32 bits of d by a
+// 64-bit division and corrected down at most twice (the guess is never
+// below the digit, and at most two above it when d is normalised). Every
+// partial remainder lies below d, so it is exact modulo 2^64, and so is the
+// final remainder.
+constexpr QuotientRemainder DivideNormalised(U128 n, std::uint64_t d) {
   const std::uint64_t d1 = d >> 32, d0 = d & 0xFFFFFFFFu;
-  std::uint64_t rem = shifted.hi;
-  const std::uint64_t digits[2] = {shifted.lo >> 32, shifted.lo & 0xFFFFFFFFu};
+  std::uint64_t rem = n.hi;
   std::uint64_t q = 0;
-  for (const std::uint64_t next : digits) {
+  DK_UNROLL
+  for (int i = 0; i < 2; ++i) {
+    const std::uint64_t next = i == 0 ? n.lo >> 32 : n.lo & 0xFFFFFFFFu;
     std::uint64_t qhat = rem / d1;
     std::uint64_t rhat = rem - qhat * d1;
     while (qhat > 0xFFFFFFFFu || qhat * d0 > ((rhat << 32) | next)) {
@@ -196,11 +207,21 @@ constexpr QuotientRemainder DividePortable(U128 n, std::uint64_t d) {
     rem = ((rem << 32) | next) - qhat * d;
     q = (q << 32) | qhat;
   }
-  return {q, rem >> s};
+  return {q, rem};
 }
 
-// The remainder is n - q d, which lies below d and so is exact modulo 2^64;
-// on x86-64 the processor's own 128-by-64 division gives both at once.
+// The same for any d > n.hi: normalised first, the remainder shifted back.
+constexpr QuotientRemainder DividePortable(U128 n, std::uint64_t d) {
+  const int s = LeadingZeros64(d);
+  const QuotientRemainder qr = DivideNormalised(ShiftLeft(n, s), d << s);
+  return {qr.quotient, qr.remainder >> s};
+}
+
+// On x86-64 the processor's own 128-by-64 division gives the quotient and
+// the remainder at once. Elsewhere the compiler's 128-bit division is a call
+// of the runtime library's general 128-by-128-bit one (aarch64 and
+// WebAssembly have no 128-by-64 division), and the digits above inline do
+// the same work without the call and the general case.
 constexpr QuotientRemainder Divide(U128 n, std::uint64_t d) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   if (!std::is_constant_evaluated()) {
@@ -209,12 +230,15 @@ constexpr QuotientRemainder Divide(U128 n, std::uint64_t d) {
     return {q, r};
   }
 #endif
-#if defined(DROSKELM_HAVE_INT128)
-  const std::uint64_t q = static_cast<std::uint64_t>(ToNative(n) / d);
-  return {q, n.lo - q * d};
-#else
   return DividePortable(n, d);
+}
+
+// Divide for a d with its top bit set, as a quotient of significands has it.
+constexpr QuotientRemainder DivideByNormal(U128 n, std::uint64_t d) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (!std::is_constant_evaluated()) return Divide(n, d);
 #endif
+  return DivideNormalised(n, d);
 }
 
 // An unsigned number of N words, the most significant first.
