@@ -18,6 +18,34 @@ namespace dk::soft {
 
 namespace detail {
 
+// An operation on two reals, called with their words as scalars. A call in
+// WebAssembly passes and returns a struct through memory, the stack in the
+// linear memory: copied there by the caller, copied again by the callee and
+// the result read back. There the operations are out of line on the words
+// instead, the result's significand returned and its sign and exponent
+// written through `top`; on the desktop's machines a Binary80 travels in two
+// registers, and the operation is called as it stands.
+template <Binary80 (*Op)(Binary80, Binary80)>
+[[gnu::noinline]] constexpr std::uint64_t OnWords(std::uint64_t a_significand, std::uint32_t a_top,
+                                                  std::uint64_t b_significand, std::uint32_t b_top,
+                                                  std::uint16_t& top) {
+  const Binary80 r = Op({a_significand, static_cast<std::uint16_t>(a_top)},
+                        {b_significand, static_cast<std::uint16_t>(b_top)});
+  top = r.sign_exponent;
+  return r.significand;
+}
+
+template <Binary80 (*Op)(Binary80, Binary80)>
+DROSKELM_SOFT_INLINE constexpr Binary80 Call(Binary80 a, Binary80 b) {
+#if defined(__wasm__)
+  Binary80 r;
+  r.significand = OnWords<Op>(a.significand, a.sign_exponent, b.significand, b.sign_exponent, r.sign_exponent);
+  return r;
+#else
+  return Op(a, b);
+#endif
+}
+
 // The short sum: a + b for two normal operands whose exponents differ by at
 // most 63, and whose sum is neither denormal nor a cancellation of 64 places
 // or more (it answers false there, and the general sum below takes over).
@@ -170,8 +198,13 @@ constexpr std::uint64_t SquareRoot64(std::uint64_t n) {
 
 }  // namespace detail
 
-constexpr Binary80 Add(Binary80 a, Binary80 b) { return detail::Sum(a, b, false); }
-constexpr Binary80 Subtract(Binary80 a, Binary80 b) { return detail::Sum(a, b, true); }
+namespace detail {
+DROSKELM_SOFT_INLINE constexpr Binary80 Plus(Binary80 a, Binary80 b) { return Sum(a, b, false); }
+DROSKELM_SOFT_INLINE constexpr Binary80 Minus(Binary80 a, Binary80 b) { return Sum(a, b, true); }
+}  // namespace detail
+
+constexpr Binary80 Add(Binary80 a, Binary80 b) { return detail::Call<detail::Plus>(a, b); }
+constexpr Binary80 Subtract(Binary80 a, Binary80 b) { return detail::Call<detail::Minus>(a, b); }
 
 namespace detail {
 
@@ -212,11 +245,9 @@ DROSKELM_SOFT_INLINE constexpr Binary80 Product(Binary80 a, Binary80 b, bool gen
   return GeneralProduct(a, b);
 }
 
-}  // namespace detail
+DROSKELM_SOFT_INLINE constexpr Binary80 Times(Binary80 a, Binary80 b) { return Product(a, b, false); }
 
-constexpr Binary80 Multiply(Binary80 a, Binary80 b) { return detail::Product(a, b, false); }
-
-constexpr Binary80 Divide(Binary80 a, Binary80 b) {
+DROSKELM_SOFT_INLINE constexpr Binary80 Quotient(Binary80 a, Binary80 b) {
   if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
   const bool negative = a.Negative() != b.Negative();
   if (IsInfinity(a)) return IsInfinity(b) ? kIndefinite : Infinity(negative);
@@ -240,6 +271,11 @@ constexpr Binary80 Divide(Binary80 a, Binary80 b) {
   if (exponent + kBinary80Bias >= 1) return RoundNormal(negative, exponent + kBinary80Bias, bits);
   return RoundPack(negative, exponent, bits);
 }
+
+}  // namespace detail
+
+constexpr Binary80 Multiply(Binary80 a, Binary80 b) { return detail::Call<detail::Times>(a, b); }
+constexpr Binary80 Divide(Binary80 a, Binary80 b) { return detail::Call<detail::Quotient>(a, b); }
 
 namespace detail {
 
