@@ -162,24 +162,86 @@ TEST(RealBytes, TheLayoutTheWorldChecksumHashes) {
   EXPECT_EQ(bytes, expected);
 }
 
-TEST(Wide, PortableMultiplyDivideAndCountAgreeWithTheNativeOnes) {
+// The words that bring out the carries and corrections of the pieces: the
+// ends of each 32-bit half, all ones, one word alone, the top bit.
+constexpr std::uint64_t kEdgeWords[] = {0,
+                                        1,
+                                        2,
+                                        3,
+                                        0xFFFFFFFFULL,
+                                        0x100000000ULL,
+                                        0x100000001ULL,
+                                        0x7FFFFFFFFFFFFFFFULL,
+                                        0x8000000000000000ULL,
+                                        0x8000000000000001ULL,
+                                        0x80000000FFFFFFFFULL,
+                                        0xFFFFFFFF00000000ULL,
+                                        0xFFFFFFFF80000000ULL,
+                                        0xFFFFFFFFFFFFFFFEULL,
+                                        0xFFFFFFFFFFFFFFFFULL};
+
+// The product in 32-bit pieces against the compiler's 128-bit product where
+// it has one, and the quotient in 32-bit digits against its 128-bit division
+// (the library's, not the processor's divq, which Divide takes on x86-64);
+// everywhere q d + r = n with r < d.
+void CheckWide(std::uint64_t a, std::uint64_t b, wide::U128 n, std::uint64_t d) {
+  const wide::U128 p = wide::MultiplyPortable(a, b);
+  ASSERT_EQ(p, wide::Multiply(a, b)) << a << " " << b;
+#if defined(DROSKELM_HAVE_INT128)
+  ASSERT_EQ(p, wide::FromNative(static_cast<wide::Native128>(a) * b)) << a << " " << b;
+#endif
+  const wide::QuotientRemainder q = wide::DividePortable(n, d);
+  const wide::QuotientRemainder fast = wide::Divide(n, d);
+  ASSERT_EQ(q.quotient, fast.quotient);
+  ASSERT_EQ(q.remainder, fast.remainder);
+  if ((d >> 63) != 0) {
+    const wide::QuotientRemainder normal = wide::DivideByNormal(n, d);
+    ASSERT_EQ(q.quotient, normal.quotient);
+    ASSERT_EQ(q.remainder, normal.remainder);
+  }
+#if defined(DROSKELM_HAVE_INT128)
+  const wide::Native128 native = wide::ToNative(n);
+  ASSERT_EQ(q.quotient, static_cast<std::uint64_t>(native / d)) << n.hi << " " << n.lo << " / " << d;
+  ASSERT_EQ(q.remainder, static_cast<std::uint64_t>(native % d)) << n.hi << " " << n.lo << " / " << d;
+#endif
+  ASSERT_LT(q.remainder, d);
+  ASSERT_EQ(wide::Add(wide::Multiply(q.quotient, d), {0, q.remainder}), n) << n.hi << " " << n.lo << " / " << d;
+}
+
+TEST(Wide, PortableMultiplyAndDivideAgreeWithTheNativeOnes) {
+  // Every pair of edge words, each as a divisor with the largest and the
+  // smallest dividends it allows and the remainders at their ends: none,
+  // one, d - 1, and d - 1 under the largest quotient.
+  for (const std::uint64_t a : kEdgeWords) {
+    for (const std::uint64_t b : kEdgeWords) {
+      if (b == 0) {
+        CheckWide(a, b, {0, a}, 1);
+        continue;
+      }
+      const std::uint64_t hi = a % b;
+      CheckWide(a, b, {hi, b}, b);
+      CheckWide(a, b, {b - 1, ~0ULL}, b);                                    // the largest quotient
+      CheckWide(a, b, {0, 0}, b);
+      CheckWide(a, b, wide::Multiply(a % (b == 1 ? 1 : b - 1), b), b);        // no remainder
+      const wide::U128 exact = wide::Multiply(a, b);  // exact.hi < b
+      for (const std::uint64_t r : {std::uint64_t{1}, b - 1}) {  // the smallest and the largest remainder
+        const wide::U128 n = wide::Add(exact, {0, r});
+        if (n.hi < b) CheckWide(a, b, n, b);
+      }
+    }
+  }
   testing::SampleSource src(31);
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t a = src.Next() >> src.Below(64), b = src.Next() >> src.Below(64);
-    const wide::U128 p = wide::MultiplyPortable(a, b);
-    ASSERT_EQ(p, wide::Multiply(a, b));
     const std::uint64_t d = b == 0 ? 1 : b;
-    const wide::U128 n{src.Next() % d, src.Next()};
-    const wide::QuotientRemainder q = wide::DividePortable(n, d);
-#if defined(DROSKELM_HAVE_INT128)
-    const wide::QuotientRemainder native = wide::Divide(n, d);
-    ASSERT_EQ(q.quotient, native.quotient);
-    ASSERT_EQ(q.remainder, native.remainder);
-#endif
+    CheckWide(a, b, {src.Next() % d, src.Next()}, d);
+    // A normalised divisor whose top half is its lower half's near neighbour
+    // makes the digit guesses too large by up to two.
+    const std::uint64_t top = src.Next() | 0x8000000000000000ULL;
+    const std::uint64_t near = (top & 0xFFFFFFFF00000000ULL) | (src.Below(4) == 0 ? 0xFFFFFFFFULL : src.Next() >> 32);
+    CheckWide(a, b, {src.Next() % near, src.Next()}, near);
+    CheckWide(a, b, {near - 1 - src.Below(3), src.Next()}, near);
     ASSERT_EQ(wide::LeadingZerosPortable(a), wide::LeadingZeros64(a));
-    // q x d + r = n, r < d, whichever way it was computed.
-    ASSERT_LT(q.remainder, d);
-    ASSERT_EQ(wide::Add(wide::Multiply(q.quotient, d), {0, q.remainder}), n);
   }
 }
 
