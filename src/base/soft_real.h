@@ -138,13 +138,17 @@ DROSKELM_SOFT_COLD constexpr Binary80 GeneralSum(Binary80 a, Binary80 b, bool su
   return RoundPack(x.negative, x.exponent - shift, difference);
 }
 
-// The short sum inline where it serves, the general one a call away.
+constexpr Binary80 GeneralPlus(Binary80 a, Binary80 b) { return GeneralSum(a, b, false); }
+constexpr Binary80 GeneralMinus(Binary80 a, Binary80 b) { return GeneralSum(a, b, true); }
+
+// The short sum inline where it serves, the general one a call away (on
+// the words, so that the short one keeps its operands out of memory).
 DROSKELM_SOFT_INLINE constexpr Binary80 Sum(Binary80 a, Binary80 b, bool subtract, bool general = false) {
   if (!general && IsNormal(a) && IsNormal(b)) {
     Binary80 result;
     if (ShortSum(a, subtract ? Negate(b) : b, result)) return result;
   }
-  return GeneralSum(a, b, subtract);
+  return subtract ? Call<GeneralMinus>(a, b) : Call<GeneralPlus>(a, b);
 }
 
 // Bits below the 64 of a quotient or root, from its remainder: exactly half
@@ -242,7 +246,7 @@ DROSKELM_SOFT_INLINE constexpr Binary80 Product(Binary80 a, Binary80 b, bool gen
       return RoundNormal(negative, biased, {(product.hi << 1) | (product.lo >> 63), product.lo << 1});
     }
   }
-  return GeneralProduct(a, b);
+  return Call<GeneralProduct>(a, b);
 }
 
 DROSKELM_SOFT_INLINE constexpr Binary80 Times(Binary80 a, Binary80 b) { return Product(a, b, false); }
