@@ -65,7 +65,7 @@ DROSKELM_SOFT_INLINE constexpr bool ShortSum(Binary80 a, Binary80 b, Binary80& r
   const int exponent = swap ? eb : ea;
   const int d = swap ? eb - ea : ea - eb;
   if (d > 63) return false;
-  const bool negative = (swap ? b : a).Negative();
+  const bool negative = swap ? b.Negative() : a.Negative();  // not a pick of the struct, which would go through memory
   // big x 2^64 and small x 2^(64 - d) in two words each: small's high word
   // small >> d, its low word the d bits shifted out, (small << 1) << (63 - d)
   // (nothing for d = 0).
