@@ -46,6 +46,25 @@ DROSKELM_SOFT_INLINE constexpr Binary80 Call(Binary80 a, Binary80 b) {
 #endif
 }
 
+// The same for an operation on one real.
+template <Binary80 (*Op)(Binary80)>
+[[gnu::noinline]] constexpr std::uint64_t OnWords(std::uint64_t a_significand, std::uint32_t a_top, std::uint16_t& top) {
+  const Binary80 r = Op({a_significand, static_cast<std::uint16_t>(a_top)});
+  top = r.sign_exponent;
+  return r.significand;
+}
+
+template <Binary80 (*Op)(Binary80)>
+DROSKELM_SOFT_INLINE constexpr Binary80 Call(Binary80 a) {
+#if defined(__wasm__)
+  Binary80 r;
+  r.significand = OnWords<Op>(a.significand, a.sign_exponent, r.sign_exponent);
+  return r;
+#else
+  return Op(a);
+#endif
+}
+
 // The short sum: a + b for two normal operands whose exponents differ by at
 // most 63, and whose sum is neither denormal nor a cancellation of 64 places
 // or more (it answers false there, and the general sum below takes over).
@@ -251,15 +270,8 @@ DROSKELM_SOFT_INLINE constexpr Binary80 Product(Binary80 a, Binary80 b, bool gen
 
 DROSKELM_SOFT_INLINE constexpr Binary80 Times(Binary80 a, Binary80 b) { return Product(a, b, false); }
 
-DROSKELM_SOFT_INLINE constexpr Binary80 Quotient(Binary80 a, Binary80 b) {
-  if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
-  const bool negative = a.Negative() != b.Negative();
-  if (IsInfinity(a)) return IsInfinity(b) ? kIndefinite : Infinity(negative);
-  if (IsInfinity(b)) return Zero(negative);
-  if (IsZero(b)) return IsZero(a) ? kIndefinite : Infinity(negative);
-  if (IsZero(a)) return Zero(negative);
-  const Unpacked x = IsNormal(a) ? UnpackNormal(a) : Unpack(a);
-  const Unpacked y = IsNormal(b) ? UnpackNormal(b) : Unpack(b);
+// x / y for finite, non-zero operands, unpacked.
+DROSKELM_SOFT_INLINE constexpr Binary80 UnpackedQuotient(bool negative, Unpacked x, Unpacked y) {
   int exponent = x.exponent - y.exponent;
   // The quotient's 64 bits, its top bit set.
   wide::U128 numerator;
@@ -271,9 +283,26 @@ DROSKELM_SOFT_INLINE constexpr Binary80 Quotient(Binary80 a, Binary80 b) {
   }
   const wide::QuotientRemainder qr = wide::DivideByNormal(numerator, y.significand);
   const std::uint64_t rest = y.significand - qr.remainder;
-  const wide::U128 bits{qr.quotient, detail::RoundingBits(qr.remainder != 0, qr.remainder > rest, qr.remainder == rest)};
+  const wide::U128 bits{qr.quotient, RoundingBits(qr.remainder != 0, qr.remainder > rest, qr.remainder == rest)};
   if (exponent + kBinary80Bias >= 1) return RoundNormal(negative, exponent + kBinary80Bias, bits);
   return RoundPack(negative, exponent, bits);
+}
+
+DROSKELM_SOFT_COLD constexpr Binary80 GeneralQuotient(Binary80 a, Binary80 b) {
+  if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
+  const bool negative = a.Negative() != b.Negative();
+  if (IsInfinity(a)) return IsInfinity(b) ? kIndefinite : Infinity(negative);
+  if (IsInfinity(b)) return Zero(negative);
+  if (IsZero(b)) return IsZero(a) ? kIndefinite : Infinity(negative);
+  if (IsZero(a)) return Zero(negative);
+  return UnpackedQuotient(negative, Unpack(a), Unpack(b));
+}
+
+// a / b: two normal operands straight to the division, the others through
+// the cases of zeros, infinities, NaNs and denormals.
+DROSKELM_SOFT_INLINE constexpr Binary80 Quotient(Binary80 a, Binary80 b) {
+  if (IsNormal(a) && IsNormal(b)) return UnpackedQuotient(a.Negative() != b.Negative(), UnpackNormal(a), UnpackNormal(b));
+  return Call<GeneralQuotient>(a, b);
 }
 
 }  // namespace detail
@@ -352,7 +381,7 @@ constexpr std::uint64_t CorrectRoot(wide::U128 n, std::uint64_t r, wide::U128& r
 
 // The square root, its guess taken by digits (when compiling, and in the
 // tests as the reference) or from double precision: the same bits.
-constexpr Binary80 SquareRootGuessed(Binary80 a, bool by_digits) {
+DROSKELM_SOFT_INLINE constexpr Binary80 SquareRootGuessed(Binary80 a, bool by_digits) {
   if (IsNaN(a)) return Quiet(a);
   if (IsZero(a)) return a;
   if (a.Negative()) return kIndefinite;
@@ -373,7 +402,14 @@ constexpr Binary80 SquareRootGuessed(Binary80 a, bool by_digits) {
 
 }  // namespace detail
 
-constexpr Binary80 SquareRoot(Binary80 a) { return detail::SquareRootGuessed(a, std::is_constant_evaluated()); }
+namespace detail {
+constexpr Binary80 RootFromDouble(Binary80 a) { return SquareRootGuessed(a, false); }
+}  // namespace detail
+
+constexpr Binary80 SquareRoot(Binary80 a) {
+  if (std::is_constant_evaluated()) return detail::SquareRootGuessed(a, true);
+  return detail::Call<detail::RootFromDouble>(a);
+}
 
 constexpr bool Equal(Binary80 a, Binary80 b) {
   if (IsNaN(a) || IsNaN(b)) return false;
