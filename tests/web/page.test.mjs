@@ -262,8 +262,9 @@ describe('demos', () => {
     assert.equal(timed.code, 0);
     assert.equal(timed.checksum, recorded);
     const line = await page.evaluate(() => document.getElementById('timing').textContent);
-    // The desktop's two lines: the pictures, then the passes of the frame loop.
-    assert.match(line, /^timedemo: frames=240 seconds=[0-9.]+ .*\ntimedemo: passes=\d+ median_ms=[0-9.]+ /);
+    // The desktop's two lines: the pictures, then the passes of the frame loop;
+    // then the browser's turns, which the passes leave out.
+    assert.match(line, /^timedemo: frames=240 seconds=[0-9.]+ .*\ntimedemo: passes=\d+ median_ms=[0-9.]+ .*\ntimedemo: yields=\d+ median_ms=[0-9.]+ worst_ms=[0-9.]+ total_ms=[0-9.]+$/);
     console.log(`# in the page: ${line}`);
     await page.close();
   });

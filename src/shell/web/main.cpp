@@ -9,15 +9,20 @@
 // Every message the desktop prints on standard error goes to the page's
 // Module.onMessage as the same one line; the end of a run goes to
 // Module.onRunEnd(exit code, final world checksum in hex); the desktop's two
-// "timedemo: ..." lines to Module.onTiming.
+// "timedemo: ..." lines, and a third of the browser's turns, to
+// Module.onTiming.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "base/hex.h"
@@ -33,6 +38,7 @@
 #include "shell/pass_timer.h"
 #include "shell/game.h"
 #include "shell/in_between.h"
+#include "shell/median.h"
 #include "shell/overlays.h"
 #include "shell/world_checksum.h"
 #include "world/data_files.h"
@@ -82,7 +88,10 @@ class ScreenReport : public dk::PlatformWrapper {
 
 // The screen of a timing replay: the headless platform's virtual clock, so the
 // run costs only its work, with the picture put into the canvas and a yield
-// to the browser about every 50 ms, so that the page stays alive. With
+// to the browser about every 50 ms, so that the page stays alive. The
+// browser's turn (at least 4 ms: its timers wait that long once they nest) is
+// the timing's, not the game's: it is taken out of the pass it falls in, and
+// counted on a line of its own. Putting the picture stays in the pass. With
 // `in_betweens` (Smooth) every pass's wait draws the one picture between
 // the passes that a 60 Hz display shows at 30 passes a second, half way, so
 // that the times hold its cost.
@@ -90,8 +99,9 @@ class TimingScreen : public dk::PlatformWrapper {
  public:
   static constexpr double kYieldEveryMs = 50;
 
-  explicit TimingScreen(dk::InBetweens* in_betweens)
-      : PlatformWrapper(headless_), picture_(dk::WebOptions{}.Canvas), last_yield_ms_(emscripten_get_now()) {
+  TimingScreen(dk::InBetweens* in_betweens, dk::PassTimer& passes)
+      : PlatformWrapper(headless_), picture_(dk::WebOptions{}.Canvas), passes_(passes),
+        last_yield_ms_(emscripten_get_now()) {
     if (in_betweens == nullptr) return;
     headless_.SetOnPassWait([in_betweens](std::int64_t, std::int64_t) {
       if (in_betweens->Ready()) in_betweens->Draw(dk::Real(1) / dk::Real(2));
@@ -106,14 +116,32 @@ class TimingScreen : public dk::PlatformWrapper {
     Inner().ShowScreen(pixels);
     if (emscripten_get_now() - last_yield_ms_ < kYieldEveryMs) return;
     picture_.Put(pixels);
+    const auto start = dk::PassTimer::Clock::now();
     dk::YieldToBrowser(0);
+    const auto spent = dk::PassTimer::Clock::now() - start;
+    passes_.Exclude(spent);
+    yields_ms_.push_back(std::chrono::duration<double, std::milli>(spent).count());
     last_yield_ms_ = emscripten_get_now();
+  }
+
+  // "timedemo: yields=N median_ms=M worst_ms=W total_ms=T": the browser's
+  // turns, taken out of the passes.
+  std::string YieldTimes() const {
+    double total = 0;
+    for (const double ms : yields_ms_) total += ms;
+    const double worst = yields_ms_.empty() ? 0 : *std::max_element(yields_ms_.begin(), yields_ms_.end());
+    char line[128];
+    std::snprintf(line, sizeof line, "timedemo: yields=%zu median_ms=%.3f worst_ms=%.3f total_ms=%.3f", yields_ms_.size(),
+                  dk::MedianOf(yields_ms_), worst, total);
+    return line;
   }
 
  private:
   dk::HeadlessPlatform headless_;
   dk::CanvasPicture picture_;
+  dk::PassTimer& passes_;
   double last_yield_ms_;
+  std::vector<double> yields_ms_;
 };
 
 // Sets `out` to the world's checksum when the run is over, however it ended.
@@ -271,7 +299,7 @@ EMSCRIPTEN_KEEPALIVE int droskelm_play(const char* data_dir, const char* record_
 
 // Replays the demo at `demo_path`, which messages call `demo_name`, on the
 // files in `data_dir`: at its recorded pace, or with `timing` as fast as it
-// goes, reporting the desktop's "timedemo: ..." line. `shown` and `smooth`
+// goes, reporting the desktop's "timedemo: ..." lines. `shown` and `smooth`
 // as for droskelm_play; a timing with `smooth` draws a picture between every
 // two passes (TimingScreen).
 EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_path, const char* demo_name, int timing,
@@ -288,9 +316,13 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     auto world = std::make_unique<dk::World>();
     const auto pictures = smooth && !timing ? std::make_unique<dk::PicturesForAHost>(*world, session) : nullptr;
     const auto timed_pictures = smooth && timing ? std::make_unique<dk::InBetweens>(*world, session) : nullptr;
+    dk::PassTimer passes;
+    TimingScreen* timing_screen = nullptr;
     std::unique_ptr<dk::Platform> screen;
     if (timing) {
-      screen = std::make_unique<TimingScreen>(timed_pictures.get());
+      auto made = std::make_unique<TimingScreen>(timed_pictures.get(), passes);
+      timing_screen = made.get();
+      screen = std::move(made);
     } else {
       dk::WebOptions web_options;
       web_options.Smooth = pictures != nullptr;
@@ -302,7 +334,6 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     options.Name = file;
     options.Pace = timing == 0;
     dk::DemoPlayer player(demo, *screen, options);
-    dk::PassTimer passes;
     dk::WatchReplay(player, *world, session, timing ? &passes : nullptr);
     dk::FrameTimer timer(player);
     ScreenReport report(timer, session);
@@ -314,7 +345,9 @@ EMSCRIPTEN_KEEPALIVE int droskelm_replay(const char* data_dir, const char* demo_
     timer.Stop();
     player.Finish(dk::WorldChecksum(*world));
     if (timing) {
-      dk_web_timing((dk::FormatFrameTimes(timer.Times()) + "\n" + dk::FormatPassTimes(passes.Times())).c_str());
+      dk_web_timing((dk::FormatFrameTimes(timer.Times()) + "\n" + dk::FormatPassTimes(passes.Times()) + "\n" +
+                     timing_screen->YieldTimes())
+                        .c_str());
     }
     return code;
   });
