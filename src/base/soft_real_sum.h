@@ -23,6 +23,12 @@ namespace dk {
 // parity of V + W when it is exactly half, and plus nothing below. Anything
 // else (a sum leaving the binade, a negative, zero or denormal operand) is a
 // SoftReal sum, after which the units are worked out for v's new binade.
+//
+// A negative step takes v down: v + step = (V - W - F / 2^64) u. When
+// V - W - 1 is still in the binade (at least 2^63), both neighbours of the
+// exact sum, V - W - 1 and V - W units, are reals of it, and rounding gives
+// V - W minus 1 when F is above half, minus the parity of V - W when it is
+// exactly half (the even one of the two), and minus nothing below.
 class SoftRunningSum {
  public:
   constexpr SoftRunningSum(SoftReal start, SoftReal step) : v_(start.ToBinary80()), step_(step.ToBinary80()) {
@@ -52,7 +58,7 @@ class SoftRunningSum {
   template <typename Each>
   constexpr void ForEachRounded(std::int32_t n, Each&& each) {
     while (n > 0) {
-      if (in_units_ && round_shift_ != 0 && tie_ == 0 && v_.significand + whole_ >= v_.significand &&
+      if (in_units_ && !down_ && round_shift_ != 0 && tie_ == 0 && v_.significand + whole_ >= v_.significand &&
           v_.significand + whole_ <= ~0ULL - 1) {
         const std::uint64_t d = whole_ + up_;
         const std::uint64_t room = ~0ULL - 1 - whole_ - v_.significand;
@@ -81,10 +87,18 @@ class SoftRunningSum {
   // the general sum moves v out, and it finds the units again.
   constexpr void Step() {
     if (in_units_) {
-      const std::uint64_t sum = v_.significand + whole_;
-      if (sum >= v_.significand && sum != ~0ULL) {  // no carry, and one more unit stays in the binade
-        v_.significand = sum + (up_ | (tie_ & sum));
-        return;
+      if (!down_) {
+        const std::uint64_t sum = v_.significand + whole_;
+        if (sum >= v_.significand && sum != ~0ULL) {  // no carry, and one more unit stays in the binade
+          v_.significand = sum + (up_ | (tie_ & sum));
+          return;
+        }
+      } else {
+        const std::uint64_t difference = v_.significand - whole_;  // W < 2^63 <= V: no borrow
+        if (difference > soft::kIntegerBit) {                     // one unit less stays in the binade
+          v_.significand = difference - (up_ | (tie_ & difference));
+          return;
+        }
       }
     }
     v_ = soft::Add(v_, step_);
@@ -93,8 +107,10 @@ class SoftRunningSum {
 
  private:
   constexpr void FindUnits() {
-    in_units_ = soft::IsNormal(v_) && !v_.Negative() && soft::IsNormal(step_) && !step_.Negative() &&
+    in_units_ = soft::IsNormal(v_) && !v_.Negative() && soft::IsNormal(step_) &&
+                (v_.significand & step_.significand & soft::kIntegerBit) != 0 &&
                 v_.BiasedExponent() > step_.BiasedExponent();
+    down_ = step_.Negative();
     const int k = kBinary80Bias + 63 - v_.BiasedExponent();
     round_shift_ = in_units_ && k >= 34 && k <= 63 ? k : 0;
     round_mask_ = round_shift_ != 0 ? (std::uint64_t{1} << round_shift_) - 1 : 0;
@@ -110,6 +126,7 @@ class SoftRunningSum {
   Binary80 v_;
   Binary80 step_;
   bool in_units_ = false;
+  bool down_ = false;  // a negative step
   int round_shift_ = 0;           // k for Rounded, or 0 outside 34..63
   std::uint64_t round_mask_ = 0;  // 2^k - 1
   std::uint64_t whole_ = 0;

@@ -356,8 +356,10 @@ WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& stat
   const std::int32_t step_x = ray.StepXPositive ? 1 : -1;
   const std::int32_t step_y = ray.StepYNegative ? -1 : 1;
   std::int32_t x_line_x = Trunc(ray.XLineX);
-  Real x_line_y = ray.XLineY;
-  Real y_line_x = ray.YLineX;
+  // The lines' other coordinates, running sums of the slopes: with the
+  // portable Real mostly integer sums (RunningSum), the same bits.
+  RunningSum x_line_y_sum(ray.XLineY, y_per_x);
+  RunningSum y_line_x_sum(ray.YLineX, x_per_y);
   std::int32_t y_line_y = Trunc(ray.YLineY);
   Real cur_x = ray.CurX;
   Real cur_y = ray.CurY;
@@ -366,11 +368,11 @@ WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& stat
   Real x_dx{}, x_dy{}, x_taxicab{}, y_dx{}, y_dy{}, y_taxicab{}, cur_dx{}, cur_dy{};
   const auto differences_of_x_line = [&] {
     x_dx = DifferenceOf(static_cast<Real>(x_line_x), eye_x);
-    x_dy = DifferenceOf(x_line_y, eye_y);
+    x_dy = DifferenceOf(x_line_y_sum.Value(), eye_y);
     x_taxicab = Abs(x_dx) + Abs(x_dy);
   };
   const auto differences_of_y_line = [&] {
-    y_dx = DifferenceOf(y_line_x, eye_x);
+    y_dx = DifferenceOf(y_line_x_sum.Value(), eye_x);
     y_dy = DifferenceOf(static_cast<Real>(y_line_y), eye_y);
     y_taxicab = Abs(y_dx) + Abs(y_dy);
   };
@@ -392,13 +394,13 @@ WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& stat
     const Real prev_dx = cur_dx;
     const Real prev_dy = cur_dy;
     const Real dx = kCarryDifferences ? x_taxicab
-                                      : Abs(static_cast<Real>(x_line_x) - eye_x) + Abs(x_line_y - eye_y);
+                                      : Abs(static_cast<Real>(x_line_x) - eye_x) + Abs(x_line_y_sum.Value() - eye_y);
     const Real dy = kCarryDifferences ? y_taxicab
-                                      : Abs(y_line_x - eye_x) + Abs(static_cast<Real>(y_line_y) - eye_y);
+                                      : Abs(y_line_x_sum.Value() - eye_x) + Abs(static_cast<Real>(y_line_y) - eye_y);
     if (dy <= dx) {
-      cur_x = y_line_x;
+      cur_x = y_line_x_sum.Value();
       cur_y = static_cast<Real>(y_line_y);
-      y_line_x = y_line_x + x_per_y;
+      y_line_x_sum.Step();
       y_line_y += step_y;
       if constexpr (kCarryDifferences) {
         cur_dx = y_dx;
@@ -407,9 +409,9 @@ WallSlice WalkOnWholeLines(const Assets& assets, Frame& frame, ColumnState& stat
       }
     } else {
       cur_x = static_cast<Real>(x_line_x);
-      cur_y = x_line_y;
+      cur_y = x_line_y_sum.Value();
       x_line_x += step_x;
-      x_line_y = x_line_y + y_per_x;
+      x_line_y_sum.Step();
       if constexpr (kCarryDifferences) {
         cur_dx = x_dx;
         cur_dy = x_dy;

@@ -278,6 +278,15 @@ TEST(SoftRunningSum, TheTermsAStretchAtATimeAreThePlainSums) {
   run(Bits(~0ULL, kBinary80Bias + 5), Bits(top, kBinary80Bias + 5 - 63), 10);                      // at the top
   run(SoftReal(-3), Bits(0xC000000000000000ULL, kBinary80Bias - 2), 100);                         // through zero
   run(SoftReal(5) / SoftReal(2), SoftReal(1), 20);                                                 // Round's halves
+  // Steps down, as the walk's lines take them: ties to even, a unit and a
+  // bit, across the bottom of binades down to zero and below it.
+  run(Bits(kTop + 40, kBinary80Bias + 5), -Bits(top, kBinary80Bias + 5 - 64), 100);           // half a unit: ties
+  run(Bits(kTop + 41, kBinary80Bias + 5), -Bits(top, kBinary80Bias + 5 - 64), 100);           // from odd
+  run(Bits(kTop + 40, kBinary80Bias + 5), -Bits(top | 1, kBinary80Bias + 5 - 63), 100);       // 1 unit and a bit
+  run(Bits(kTop + 40, kBinary80Bias + 5), -Bits(top | (top >> 1), kBinary80Bias + 5 - 62), 100);
+  run(Bits(kTop, kBinary80Bias + 5), -Bits(top, kBinary80Bias + 5 - 66), 10);                 // at the bottom
+  run(SoftReal(100), -(SoftReal(7) / SoftReal(3)), 100);                                       // 100 down through zero
+  run(SoftReal(3), -(SoftReal(1) / SoftReal(1024)), 4000);                                     // 3 down to -0.9
   for (int i = 0; i < 20000; ++i) {
     const bool game = src.Below(4) != 0;
     const SoftReal start = game ? Bits(src.Next() | kTop, kBinary80Bias - 12 + static_cast<int>(src.Below(18)))
