@@ -67,11 +67,15 @@ class SoftRunningSum {
         std::uint64_t v = v_.significand;
         const int k = round_shift_;
         const std::uint64_t mask = round_mask_;
-        const std::uint64_t half = mask / 2 + 1;
+        // Rounded() without a branch on the bits below, which follow the
+        // texture's stretch and defeat a guess: rest + (half - 1) + (whole
+        // AND 1) reaches 2^k exactly when rest is above half, or at half
+        // with whole odd, and stays below 2^(k + 1) (rest < 2^k <= 2^63).
+        const std::uint64_t below_half = mask / 2;
         for (std::int32_t i = 0; i < run; ++i) {
           const std::uint64_t whole = v >> k;
           const std::uint64_t rest = v & mask;
-          each(static_cast<std::int32_t>(whole + ((rest > half ? 1u : 0u) | (rest == half ? whole & 1 : 0u))));
+          each(static_cast<std::int32_t>(whole + ((rest + below_half + (whole & 1)) >> k)));
           v += d;
         }
         v_.significand = v;

@@ -113,7 +113,7 @@ DROSKELM_SOFT_INLINE constexpr bool DifferenceOf(Binary80 x, Binary80 e, Binary8
 
 // x - e: the Real's own subtraction with the x87's Real, and with the
 // portable one the integer form above wherever it holds.
-inline Real DifferenceOf(Real x, Real e) {
+DROSKELM_SOFT_INLINE Real DifferenceOf(Real x, Real e) {
 #if !defined(DROSKELM_HARDWARE_REAL)
   Binary80 difference;
   if (soft::DifferenceOf(x.ToBinary80(), e.ToBinary80(), difference)) return Real::FromBinary80(difference);
@@ -123,7 +123,7 @@ inline Real DifferenceOf(Real x, Real e) {
 
 // Trunc(0.5 x a + 0.5 x b): the formula itself with the x87's Real, and with
 // the portable one the integer form above wherever it holds.
-inline std::int32_t TruncOfMidpoint(Real a, Real b) {
+DROSKELM_SOFT_INLINE std::int32_t TruncOfMidpoint(Real a, Real b) {
 #if !defined(DROSKELM_HARDWARE_REAL)
   std::int32_t truncated;
   if (soft::TruncOfMidpoint(a.ToBinary80(), b.ToBinary80(), truncated)) return truncated;

@@ -297,9 +297,71 @@ WholePart WholePartOf(Real e) {
   return WholePart{t, static_cast<Real>(t) == e};
 }
 
+// The rows first..last of a stretch whose edges lie in 0..2^30, with the
+// row tests on whole numbers, which give the same answers: inner rows
+// far < r < near - 1, end rows far <= r + 1 and r <= near.
+[[gnu::always_inline]] inline void ShadeRows(std::uint8_t* column, std::int32_t first, std::int32_t last,
+                                             WholePart far, WholePart limit, WholePart near, Real near_edge,
+                                             Real far_edge) {
+  const std::int32_t inner_first = far.T + 1;
+  const std::int32_t inner_last = limit.Whole ? limit.T - 1 : limit.T;
+  const std::int32_t end_first = far.Whole ? far.T - 1 : far.T;
+  const std::int32_t end_last = near.T;
+  // The inner rows lie among the end rows' range: the rows of that range
+  // are blended above the inner rows, darkened in them, blended below.
+  const std::int32_t low = first > end_first ? first : end_first;
+  const std::int32_t high = last < end_last ? last : end_last;
+  const std::int32_t above = high < inner_first - 1 ? high : inner_first - 1;
+  const std::int32_t black_first = low > inner_first ? low : inner_first;
+  const std::int32_t black_last = high < inner_last ? high : inner_last;
+  const std::int32_t below_first = inner_last + 1 > inner_first ? inner_last + 1 : inner_first;
+  for (std::int32_t row = low; row <= above; ++row) {
+    BlendEndRow(column + row * kScreenWidth, !far.Whole && row == far.T, !near.Whole && row == near.T, near_edge,
+                far_edge);
+  }
+  for (std::int32_t row = black_first; row <= black_last; ++row) column[row * kScreenWidth] = kBlack;
+  for (std::int32_t row = low > below_first ? low : below_first; row <= high; ++row) {
+    BlendEndRow(column + row * kScreenWidth, !far.Whole && row == far.T, !near.Whole && row == near.T, near_edge,
+                far_edge);
+  }
+}
+
+#if !defined(DROSKELM_HARDWARE_REAL)
+// The portable Real's stretch with both edges in 1..2^30, its three sums
+// in whole numbers. For e in that range e - 1 is a real (a multiple of e's
+// unit, and smaller), so it is exact: Trunc(e - 1) = Trunc(e) - 1, and
+// e - 1 is whole exactly when e is. e + 2 is exact too while it stays in
+// e's binade, which it does when Trunc(e) + 3 <= 2^(b + 1) for 2^b <= e:
+// then Trunc(e + 2) = Trunc(e) + 2. And the last row is lowered to 199
+// whenever Trunc(e) + 2 >= 199, since the sum rounds to at least that
+// whole number. The rows are ShadeRows' as the Real's sums give them.
+constexpr Real kOne = 1.0_r;
+[[gnu::always_inline]] inline bool ShadeSpanInWholeNumbers(std::uint8_t* column, Real near_edge, Real far_edge) {
+  if (!(far_edge >= kOne && far_edge < kWholeRange && near_edge >= kOne && near_edge < kWholeRange)) return false;
+  const WholePart far = WholePartOf(far_edge);
+  const WholePart near = WholePartOf(near_edge);
+  std::int32_t first = far.T - 1;
+  if (first < 0) first = 0;
+  std::int32_t last = kLastRow;
+  if (near.T + 2 < kLastRow) {
+    const int binade = near_edge.ToBinary80().BiasedExponent() - kBinary80Bias;  // 0..29
+    last = near.T + 3 <= (std::int32_t{2} << binade) ? near.T + 2 : Trunc(near_edge + 2.0_r);
+    if (last > kLastRow) last = kLastRow;
+  }
+  if (first <= last) ShadeRows(column, first, last, far, WholePart{near.T - 1, near.Whole}, near, near_edge, far_edge);
+  return true;
+}
+#endif
+
 // ShadeFloorSpan, inlined into ShadeFloorSpans' loop, where the two edges stay
 // in the unit's registers.
 [[gnu::always_inline]] inline void ShadeSpan(Frame& frame, ColumnState& state, Real near_edge, Real far_edge) {
+#if !defined(DROSKELM_HARDWARE_REAL)
+  if (!OnScreen(state.Column) || ShadeSpanInWholeNumbers(frame.BackBuffer.data() + state.Column, near_edge, far_edge)) {
+    state.FloorEdge = far_edge;
+    return;
+  }
+#endif
   std::int32_t first = Trunc(far_edge - 1.0_r);
   if (first < 0) first = 0;
   std::int32_t last = Trunc(near_edge + 2.0_r);
@@ -307,33 +369,8 @@ WholePart WholePartOf(Real e) {
   if (OnScreen(state.Column) && first <= last) {
     const Real inner_limit = near_edge - 1.0_r;
     if (far_edge >= 0.0_r && far_edge < kWholeRange && inner_limit >= 0.0_r && near_edge < kWholeRange) {
-      // The row tests below on whole numbers, which give the same answers:
-      // inner rows far < r < near - 1, end rows far <= r + 1 and r <= near.
-      const WholePart far = WholePartOf(far_edge);
-      const WholePart limit = WholePartOf(inner_limit);
-      const WholePart near = WholePartOf(near_edge);
-      const std::int32_t inner_first = far.T + 1;
-      const std::int32_t inner_last = limit.Whole ? limit.T - 1 : limit.T;
-      const std::int32_t end_first = far.Whole ? far.T - 1 : far.T;
-      const std::int32_t end_last = near.T;
-      // The inner rows lie among the end rows' range: the rows of that range
-      // are blended above the inner rows, darkened in them, blended below.
-      const std::int32_t low = first > end_first ? first : end_first;
-      const std::int32_t high = last < end_last ? last : end_last;
-      const std::int32_t above = high < inner_first - 1 ? high : inner_first - 1;
-      const std::int32_t black_first = low > inner_first ? low : inner_first;
-      const std::int32_t black_last = high < inner_last ? high : inner_last;
-      const std::int32_t below_first = inner_last + 1 > inner_first ? inner_last + 1 : inner_first;
-      std::uint8_t* column = frame.BackBuffer.data() + state.Column;
-      for (std::int32_t row = low; row <= above; ++row) {
-        BlendEndRow(column + row * kScreenWidth, !far.Whole && row == far.T, !near.Whole && row == near.T, near_edge,
-                    far_edge);
-      }
-      for (std::int32_t row = black_first; row <= black_last; ++row) column[row * kScreenWidth] = kBlack;
-      for (std::int32_t row = low > below_first ? low : below_first; row <= high; ++row) {
-        BlendEndRow(column + row * kScreenWidth, !far.Whole && row == far.T, !near.Whole && row == near.T, near_edge,
-                    far_edge);
-      }
+      ShadeRows(frame.BackBuffer.data() + state.Column, first, last, WholePartOf(far_edge), WholePartOf(inner_limit),
+                WholePartOf(near_edge), near_edge, far_edge);
     } else {
       std::uint8_t* pixel = frame.BackBuffer.data() + first * kScreenWidth + state.Column;
       for (std::int32_t row = first; row <= last; ++row) {

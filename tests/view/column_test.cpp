@@ -464,11 +464,15 @@ void ReferenceShadeFloorSpan(World& w, ColumnState& st, Real near_edge, Real far
 }
 
 // ShadeFloorSpan against the reference: edges on whole rows, a hair to
-// either side of them, in one row, crossed over, below the screen, and
-// random ones over the floor, each over a column of varied colours.
+// either side of them, in one row, crossed over, below the screen, at the
+// tops of binades, and random ones over the floor, each over a column of
+// varied colours.
 TEST(ShadeFloorSpan, MatchesTheSpanAsDescribedForManyEdges) {
   std::vector<Real> edges = {0.0_r, 0.5_r, 1.0_r, 99.0_r, 100.0_r, 100.5_r, 150.25_r, 198.0_r, 199.0_r, 199.5_r, 200.0_r,
-                             201.0_r, 230.0_r, 599.75_r, -0.5_r, -3.0_r, 1e12_r, -1e12_r};
+                             201.0_r, 230.0_r, 599.75_r, -0.5_r, -3.0_r, 1e12_r, -1e12_r,
+                             // near edges whose sum with 2 leaves their binade, or nearly
+                             2.0_r, 6.0_r, 14.0_r, 30.0_r, 62.0_r, 126.0_r, 126.5_r, 127.0_r, 127.5_r, 128.0_r,
+                             1073741822.0_r, 1073741824.0_r};
   for (Real e : std::vector<Real>(edges)) {
     edges.push_back(NextUp(e));
     edges.push_back(NextDown(e));
