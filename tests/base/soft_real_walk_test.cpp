@@ -129,7 +129,7 @@ TEST(SoftRealWalk, TheMidpointsHalfCellIsTheFormulasOnEveryKindOfOperand) {
     const SoftReal a = Bits(src.Significand() | kTop, kBinary80Bias + static_cast<int>(src.Below(30)));
     SoftReal b = Bits(src.Significand() | kTop, kBinary80Bias + static_cast<int>(src.Below(30)));
     if (src.Below(2) == 0) {
-      const SoftReal twice = SoftReal(2 * (Trunc(a) + static_cast<std::int32_t>(src.Below(40)) + 1));
+      const SoftReal twice = SoftReal(2 * (std::int64_t{Trunc(a)} + static_cast<std::int64_t>(src.Below(40)) + 1));
       const SoftReal near = twice - a;
       if (near >= SoftReal(1)) b = SoftReal::FromBinary80(src.Near(near.ToBinary80()));
     }
