@@ -77,3 +77,11 @@ add_custom_target(droskelm_service_worker ALL
   DEPENDS "${worker_template}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/DroskelmServiceWorker.cmake"
   COMMENT "Writing the page's service worker")
 add_dependencies(droskelm_service_worker droskelm_web droskelm_page)
+
+# The portable Real's operations timed in WebAssembly, run in node
+# (bench/wasm_real_ops.cpp); not part of the page, built only when asked for.
+add_executable(wasm_real_ops EXCLUDE_FROM_ALL bench/wasm_real_ops.cpp)
+target_include_directories(wasm_real_ops PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+set_target_properties(wasm_real_ops PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+# Node 20 cannot fetch a file:// program, so the program is compiled at once.
+target_link_options(wasm_real_ops PRIVATE -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
