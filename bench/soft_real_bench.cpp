@@ -6,23 +6,12 @@
 #include <cstdint>
 
 #include "base/real.h"
+#include "real_operands.h"
 
 namespace {
 
-constexpr std::size_t kOperands = 1024;
-
-template <typename R>
-std::array<R, kOperands> Operands(std::uint64_t seed) {
-  std::array<R, kOperands> v{};
-  for (auto& x : v) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    // 0.001 .. 64 with a full significand, both signs.
-    const R whole(static_cast<std::int64_t>(seed >> 40));
-    x = whole / R(std::int32_t{1} << 18) + R(std::int32_t{1}) / R(static_cast<std::int32_t>(1 + (seed & 1023)));
-    if ((seed >> 33) & 1) x = -x;
-  }
-  return v;
-}
+using dk::bench::kOperands;
+using dk::bench::Operands;
 
 template <typename R, typename Op>
 void Binary(benchmark::State& state, Op op) {

@@ -1,37 +1,26 @@
 // The portable Real's operations in WebAssembly, where the page computes
 // every real: ns per add, subtract, multiply, divide and root on the
-// operands soft_real_bench.cpp takes (the game's magnitudes, both signs at
-// random), the best of seven rounds of four million each. Built with the
-// page (cmake --build --preset web --target wasm_real_ops) and run in
-// node: node build-web/bench/wasm_real_ops.js
-#include <array>
+// operands soft_real_bench.cpp takes (real_operands.h), the best of seven
+// rounds of four million each. Built with the page (cmake --build --preset
+// web --target wasm_real_ops) and run in node:
+//   node build-web/bench/wasm_real_ops.js
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 
 #include "base/soft_real.h"
+#include "real_operands.h"
 
 namespace {
 
 using R = dk::SoftReal;
-constexpr std::size_t kOperands = 1024;
-
-std::array<R, kOperands> Operands(std::uint64_t seed) {
-  std::array<R, kOperands> v{};
-  for (auto& x : v) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    const R whole(static_cast<std::int64_t>(seed >> 40));
-    x = whole / R(std::int32_t{1} << 18) + R(std::int32_t{1}) / R(static_cast<std::int32_t>(1 + (seed & 1023)));
-    if ((seed >> 33) & 1) x = -x;
-  }
-  return v;
-}
+using dk::bench::kOperands;
 
 volatile std::uint64_t sink;
 
 template <typename Op>
 double NsPer(Op op) {
-  const auto a = Operands(1), b = Operands(2);
+  const auto a = dk::bench::Operands<R>(1), b = dk::bench::Operands<R>(2);
   double best = 1e9;
   for (int round = 0; round < 7; ++round) {
     constexpr int kCount = 4000000;
