@@ -9,6 +9,16 @@
 
 enable_language(C)
 
+# WebAssembly's later instructions that every browser since 2021 runs:
+# memory.copy and memory.fill for memcpy and memset, the sign extensions, and
+# conversions from double to an integer that saturate instead of trapping
+# (so without the range checks around each). None changes a result the game
+# computes: its reals are integers, and its few conversions from double (the
+# root's guess, the host's clock) are in range.
+set(web_features -mbulk-memory -msign-ext -mnontrapping-fptoint)
+add_compile_options(${web_features})
+add_link_options(${web_features})
+
 # zlib for the demo files, compiled from Debian's source of the zlib that the
 # desktop links (scripts/install-deps --web unpacks it), so a demo written in
 # the page has the desktop's bytes.
