@@ -14,6 +14,7 @@
 #include "base/files.h"
 #include "base/os.h"
 #include "platform/pc/key_bindings.h"
+#include "shell/on_off.h"
 #include "world/data_files.h"
 
 namespace dk {
@@ -69,11 +70,10 @@ int ParseFps(const std::string& text) {
   return value;
 }
 
-// An on/off option or setting takes these four words only, so that a slip
-// ("fullscreen = 2", "yes", "7x") is refused instead of read as "on".
+// An on/off option or setting takes the four on/off words only.
 const CLI::Validator kOnOff(
     [](const std::string& value) -> std::string {
-      if (value == "true" || value == "false" || value == "1" || value == "0") return {};
+      if (IsOnOffWord(value)) return {};
       return QuoteForMessage(value) + " is not true, false, 1 or 0";
     },
     "");
@@ -221,7 +221,7 @@ void Describe(CLI::App& app, RunOptions* o, const bool* in_file) {
       ->check(RealBetween(0.0, 0.9, ""))
       ->group("Controls");
   app.add_option_function<std::string>(
-         "--rumble", [o](const std::string& text) { o->Rumble = text == "true" || text == "1"; },
+         "--rumble", [o](const std::string& text) { o->Rumble = IsOnWord(text); },
          "A hurt rumbles the game controller, where it can (default true; false with --flash reduced)")
       ->check(kOnOff)
       ->type_name("true|false")
@@ -248,11 +248,12 @@ void Describe(CLI::App& app, RunOptions* o, const bool* in_file) {
          "--smooth",
          [o, in_file](const std::string& text) {
            // In the settings file it is the window's, an on/off setting like the others.
-           if (*in_file && !kOnOff(text).empty()) throw CLI::ValidationError("--smooth", kOnOff(text));
-           const bool on_off_in_file = *in_file && (text == "1" || text == "0");
-           if (text.empty() || text == "true" || (on_off_in_file && text == "1")) {
+           if (*in_file) {
+             if (!IsOnOffWord(text)) throw CLI::ValidationError("--smooth", kOnOff(text));
+             o->Sdl.Smooth = IsOnWord(text);
+           } else if (text.empty() || text == "true") {
              o->Sdl.Smooth = true;
-           } else if (text == "false" || on_off_in_file) {
+           } else if (text == "false") {
              o->Sdl.Smooth = false;
            } else if (text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos &&
                       std::stoi(text) >= 1 && std::stoi(text) <= 100) {
@@ -269,7 +270,7 @@ void Describe(CLI::App& app, RunOptions* o, const bool* in_file) {
       ->type_name("[N]")
       ->group("Window");
   app.add_option_function<std::string>(
-         "--vsync", [o](const std::string& text) { o->Sdl.Vsync = text.empty() || text == "true" || text == "1"; },
+         "--vsync", [o](const std::string& text) { o->Sdl.Vsync = text.empty() || IsOnWord(text); },
          "Presents wait for the display's refresh, never slowing the passes (default: with --smooth)")
       ->expected(0, 1)
       ->check(CLI::Validator([](const std::string& value) { return value.empty() ? std::string() : kOnOff(value); }, ""))

@@ -33,7 +33,9 @@ void Overlays::AtPhase(std::string_view phase) {
   if (phase == kDamagePhase) {
     if (options_.ReducedFlash) before_flash_ = world_.BackBuffer;
     in_play_ = true;
-  } else if (phase == kMapPhase && options_.ChangeTheMap()) {
+  } else if (phase == kMapPhase && options_.ChangeTheMap() && world_.MapVisible) {
+    // The map opens and closes only with the keys, after the flip: as it
+    // stands here it stands when the picture is shown.
     before_map_ = world_.BackBuffer;
   }
 }

@@ -39,6 +39,7 @@
 #include "shell/game.h"
 #include "shell/in_between.h"
 #include "shell/median.h"
+#include "shell/on_off.h"
 #include "shell/overlays.h"
 #include "shell/world_checksum.h"
 #include "world/data_files.h"
@@ -212,10 +213,10 @@ dk::OverlayOptions PageOverlays(const std::string& settings) {
       target = value == on;
     };
     auto on_off = [&](bool& target) {
-      if (value != "true" && value != "false" && value != "1" && value != "0") {
+      if (!dk::IsOnOffWord(value)) {
         throw dk::LoadError("the page's settings: " + name + ": \"" + value + "\" is not true, false, 1 or 0");
       }
-      target = value == "true" || value == "1";
+      target = dk::IsOnWord(value);
     };
     if (name == "flash") {
       pick(o.ReducedFlash, "reduced", "full");
