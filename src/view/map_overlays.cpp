@@ -50,8 +50,18 @@ bool Lit(const Shape& s, std::int32_t r, std::int32_t k) {
   return r >= 0 && r < 5 && k >= 0 && k < 5 && s[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] == '#';
 }
 
-// The shape centred on (x, y): its dark edge first, on every cell beside a
-// lit one that is not lit itself, then its lit cells.
+// The lit cells of the shape centred on (x, y) alone, as the game draws its
+// arrow.
+void Paint(Frame& frame, std::int32_t x, std::int32_t y, const Shape& shape, std::uint8_t colour) {
+  for (std::int32_t r = 0; r < 5; ++r) {
+    for (std::int32_t k = 0; k < 5; ++k) {
+      if (Lit(shape, r, k)) PutPixelClipped(frame, x + k - 2, y + r - 2, colour);
+    }
+  }
+}
+
+// The shape centred on (x, y) with a dark edge: the edge first, on every
+// cell beside a lit one that is not lit itself, then the lit cells.
 void Stamp(Frame& frame, std::int32_t x, std::int32_t y, const Shape& shape, std::uint8_t colour) {
   for (std::int32_t r = -1; r <= 5; ++r) {
     for (std::int32_t k = -1; k <= 5; ++k) {
@@ -63,20 +73,7 @@ void Stamp(Frame& frame, std::int32_t x, std::int32_t y, const Shape& shape, std
       if (beside) PutPixelClipped(frame, x + k - 2, y + r - 2, kMarkerEdgeColour);
     }
   }
-  for (std::int32_t r = 0; r < 5; ++r) {
-    for (std::int32_t k = 0; k < 5; ++k) {
-      if (Lit(shape, r, k)) PutPixelClipped(frame, x + k - 2, y + r - 2, colour);
-    }
-  }
-}
-
-// The lit cells alone, as the game draws its arrow.
-void Paint(Frame& frame, std::int32_t x, std::int32_t y, const Shape& shape, std::uint8_t colour) {
-  for (std::int32_t r = 0; r < 5; ++r) {
-    for (std::int32_t k = 0; k < 5; ++k) {
-      if (Lit(shape, r, k)) PutPixelClipped(frame, x + k - 2, y + r - 2, colour);
-    }
-  }
+  Paint(frame, x, y, shape, colour);
 }
 
 // Far enough off the screen for a marker to show nothing of itself, near
